@@ -1,0 +1,6 @@
+// framework/gl.h — the one place that includes GL: GLEW first, then GLU and GLFW.
+#pragma once
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <GLFW/glfw3.h>

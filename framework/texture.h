@@ -1,0 +1,58 @@
+// framework/texture.h — an image held as 8-bit pixels, uploaded once to GL with a display list
+// that draws it as one quad, plus its pivot and sprite-cell size. Made from PNG files by
+// load_image or built in memory (the font atlas).
+#pragma once
+
+#include "framework/resource.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace ovk {
+
+const unsigned texture_format_rgba = 0x1908;  // GL_RGBA
+const unsigned texture_format_rgb = 0x1907;   // GL_RGB
+
+class texture : public resource
+{
+public:
+    texture() = default;
+    ~texture() override;            // frees pixels; GL names belong to the context
+    void rebuild() override;        // upload again from the kept pixels
+
+    void set_pivot(int x, int y) { pivot_x = x; pivot_y = y; }
+    void centre_pivot() { pivot_x = width / 2; pivot_y = height / 2; }
+    void set_frame_size(int w, int h) { frame_width = w; frame_height = h; }
+    void centre_pivot_on_frame() { pivot_x = frame_width / 2; pivot_y = frame_height / 2; }
+
+    // Rows top to bottom, tightly packed, 4 bytes per pixel for RGBA, 3 for RGB.
+    std::unique_ptr<unsigned char[]> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t pivot_x = 0;            // pixels from the left edge
+    int32_t pivot_y = 0;            // pixels from the top edge
+    int32_t frame_width = 0;        // one sprite-sheet cell; 0 until set
+    int32_t frame_height = 0;
+    unsigned format = texture_format_rgba;
+    unsigned gl_name = 0;           // set by upload
+    unsigned display_list = 0;      // set by upload
+};
+
+// True when the two texts have the same length and match ignoring ASCII letter case.
+bool same_extension(const char* a, const char* b);
+
+// Decodes the image at the stream's position by the name's last three characters ("png" in any
+// case) and uploads it. Prints "[OVK] unsupported image extension: %s\n" for another ending.
+// Null on failure; the stream stays open.
+texture* load_image(FILE* stream, long size, const char* name);
+
+// A new, not yet uploaded texture from a PNG stream; null for anything libpng refuses. Palette,
+// grey and 16-bit images are converted to 8-bit RGB or RGBA.
+texture* decode_png(FILE* stream);
+
+// Creates the GL texture and the whole-texture display list from pixels; null when given null
+// or when the texture has no pixels.
+texture* upload(texture* t);
+
+}

@@ -1,0 +1,45 @@
+// physics/vec2.h — two-component vectors of doubles and the few functions the simulation names.
+// Physics coordinates: x right, y up, angles in radians, counter-clockwise positive.
+#pragma once
+
+struct vec2
+{
+    double x, y;
+};
+
+inline vec2 operator+(vec2 a, vec2 b) { return { a.x + b.x, a.y + b.y }; }
+inline vec2 operator-(vec2 a, vec2 b) { return { a.x - b.x, a.y - b.y }; }
+inline vec2 operator-(vec2 a) { return { -a.x, -a.y }; }
+// Scalar on the left: s · v is formed as (s · v.x, s · v.y), the same double products either way.
+inline vec2 operator*(double s, vec2 v) { return { s * v.x, s * v.y }; }
+inline vec2 operator*(vec2 v, double s) { return { v.x * s, v.y * s }; }
+inline vec2 operator/(vec2 v, double s) { return { v.x / s, v.y / s }; }
+inline vec2& operator+=(vec2& a, vec2 b) { a.x += b.x; a.y += b.y; return a; }
+inline vec2& operator-=(vec2& a, vec2 b) { a.x -= b.x; a.y -= b.y; return a; }
+inline bool operator==(vec2 a, vec2 b) { return a.x == b.x && a.y == b.y; }
+
+inline double dot(vec2 a, vec2 b) { return a.x * b.x + a.y * b.y; }
+
+// Square root with one Newton refinement. -1 for a negative x (callers pass sums of squares);
+// NaN for NaN.
+double guarded_sqrt(double x);
+
+// |a − b| ≤ 1e-12 · min(|a|, |b|): relative, so 0 equals only 0.
+bool nearly_equal(double a, double b);
+
+inline double length_squared(vec2 v) { return v.x * v.x + v.y * v.y; }
+double length(vec2 v);
+
+// v scaled to length 1 (by the reciprocal of its length, formed once); the zero vector when v is
+// shorter than about 1e-12, never NaN.
+vec2 normalize(vec2 v);
+
+// A quarter turn counter-clockwise.
+inline vec2 perp(vec2 v) { return { -v.y, v.x }; }
+
+// The gravity direction table, indexed by bike_state::gravity.
+inline constexpr vec2 unit_up = { 0, 1 };
+inline constexpr vec2 unit_down = { 0, -1 };
+inline constexpr vec2 unit_left = { -1, 0 };
+inline constexpr vec2 unit_right = { 1, 0 };
+inline constexpr vec2 gravity_directions[4] = { unit_up, unit_down, unit_left, unit_right };
