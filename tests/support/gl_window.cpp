@@ -1,0 +1,54 @@
+// tests/support/gl_window.cpp — the shared hidden test window.
+#include "tests/support/gl_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+gl_window& test_gl_window(int width, int height)
+{
+    static gl_window w;
+    if (!w.window)
+    {
+        if (!glfwInit())
+        {
+            ADD_FAILURE() << "glfwInit failed: is DISPLAY set (scripts/test starts Xvfb)?";
+            return w;
+        }
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        w.window = glfwCreateWindow(width, height, "test", nullptr, nullptr);
+        if (!w.window)
+        {
+            ADD_FAILURE() << "glfwCreateWindow failed";
+            return w;
+        }
+        glfwMakeContextCurrent(w.window);
+        glewExperimental = GL_TRUE;
+        if (glewInit() != GLEW_OK)
+            ADD_FAILURE() << "glewInit failed";
+        w.width = width;
+        w.height = height;
+    }
+    else if (w.width != width || w.height != height)
+    {
+        glfwSetWindowSize(w.window, width, height);
+        w.width = width;
+        w.height = height;
+    }
+    glfwMakeContextCurrent(w.window);
+    return w;
+}
+
+std::vector<unsigned char> read_pixels(int width, int height)
+{
+    std::vector<unsigned char> gl_rows(size_t(width) * height * 4);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, gl_rows.data());
+    // GL delivers the bottom row first; tests think in window pixels, top row first.
+    std::vector<unsigned char> rows(gl_rows.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&gl_rows[size_t(height - 1 - y) * width * 4], size_t(width) * 4,
+                    &rows[size_t(y) * width * 4]);
+    return rows;
+}

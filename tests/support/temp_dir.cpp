@@ -1,0 +1,29 @@
+// tests/support/temp_dir.cpp — temporary directories for file tests.
+#include "tests/support/temp_dir.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+temp_dir::temp_dir()
+{
+    char pattern[] = "/tmp/radirav-test-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    path = made ? made : "/tmp";
+}
+
+temp_dir::~temp_dir()
+{
+    if (path != "/tmp")
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+}
+
+std::string temp_dir::file(const std::string& name) const
+{
+    return path + "/" + name;
+}
+
+const char* source_dir() { return RADIRAV_SOURCE_DIR; }
+const char* binary_dir() { return RADIRAV_BINARY_DIR; }

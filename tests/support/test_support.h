@@ -1,2 +1,0 @@
-// tests/support/test_support.h — helpers shared by the tests.
-#pragma once
