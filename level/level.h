@@ -62,6 +62,7 @@ struct level
     char ground_name[10] = {};      // may fill all 10 bytes without a terminator
     char sky_name[10] = {};
     unsigned char trailer_blocks[2][trailer_block_size] = {};
+    int32_t version = 0;            // of the file last read: 6 or 14 (0 before any "POT" file)
 };
 
 // Why read_level refused a file, in the order the checks run.
@@ -75,11 +76,11 @@ enum class level_error
     header_range,       // checksum + check_a/b/c outside their ranges
     polygon_count,      // below 1, not finite, or more than the file can hold
     vertex_count,       // outside 3..1000
-    short_file,         // vertices, objects or decorations cut short
+    short_file,         // a count, vertices, objects or decorations cut short
     bad_coordinate,     // a vertex or object coordinate that is NaN or infinite
-    object_count,
-    decoration_count,   // below 0, above 5000, or more than the file can hold
-    checksum,           // computed and stored checksum differ by more than 0.01
+    object_count,       // below 1, not finite, or more than the file can hold
+    decoration_count,   // below 0, above 5000, not finite, or more than the file can hold
+    checksum,           // computed and stored checksum differ by more than 0.01, or either is NaN
 };
 
 // Words for an error, for tools and logs ("checksum mismatch", ...).
@@ -90,7 +91,8 @@ void clear_level(level& lev);
 
 // Reads the file at `path`, appending to the lists (call clear_level first). Returns false for any
 // file the format does not allow; `why`, when given, names the first check that refused it. A
-// refused file leaves the lists empty and the bounds unchanged. Prints nothing.
+// refused file leaves the lists empty, the bounds unchanged and, except when the refusal came after
+// the trailer, the trailer blocks zero. Objects' `active` is left 0. Prints nothing.
 [[nodiscard]] bool read_level(level& lev, const char* path, level_error* why = nullptr);
 // The same from bytes in memory (fuzzing, tests).
 [[nodiscard]] bool read_level_memory(level& lev, const unsigned char* data, size_t size,
@@ -102,7 +104,11 @@ double level_checksum(const level& lev, bool include_decorations);
 
 // Writing, for tests, tools and the built-in levels. `lev` holds objects with y up (as in memory);
 // the writer stores -y. The header's checksum is computed, check_a/b/c are chosen inside their
-// ranges, and the trailer is written when `with_trailer`.
+// ranges, and the trailer (lev.trailer_blocks between the two markers) is written when
+// `with_trailer`. Version 6 has no passive flags, effects, extras or decorations: they are dropped,
+// and level_name is cut to 14 characters. The writer stores what it is given (also vertex counts
+// the reader refuses), so tests can make damaged files; write_level is false when the file cannot
+// be written completely.
 struct level_write_options
 {
     int version = 14;               // 6 or 14

@@ -47,7 +47,7 @@ struct collision_world
 {
     std::unique_ptr<edge[]> edges;  // max_edges records, zeroed; the first edge_count are used
     int32_t edge_count = 0;
-    int32_t edge_cursor = 0;
+    int32_t edge_cursor = 0;        // the edge being inserted while the grid is built
     int32_t columns = 1, rows = 1;
     double cell_size = 1.0;
     vec2 origin = { 0, 0 };         // lower-left corner of cell (0, 0)
@@ -66,13 +66,17 @@ struct collision_world
     const edge_node* cursor = nullptr;      // next node of the begin_query/next_edge walk
 
     collision_world();
+    ~collision_world();                     // releases the block chain without deep recursion
+    collision_world(const collision_world&) = delete;   // nodes and cell_edges point into it
+    collision_world& operator=(const collision_world&) = delete;
 };
 
-// Fills the edge table from the non-passive polygons and scans the objects (activates them,
-// counts food, finds the start). Stops at max_edges; the scan then does not run.
+// Empties the world and fills the edge table from the non-passive polygons (the first max_edges
+// edges; the rest are dropped), then scans the objects: every object active except start objects,
+// food counted, start_offset from the last start object. Object y is taken as held (y up).
 void build_edges(collision_world& world, level& lev);
 // Builds the grid with a margin of 1.5 · radius cells. No grid when either axis needs more than
-// 200 cells or there are no edges.
+// 200 cells, when there are no edges, or when a grid already exists.
 void build_grid(collision_world& world, double radius);
 // Stable sort: killers, then food, then exits, then everything else, file order within a kind.
 void sort_objects(level& lev);
@@ -82,9 +86,100 @@ void sort_objects(level& lev);
 void begin_query(collision_world& world, vec2 point);
 const edge* next_edge(collision_world& world);
 
-// Circle of radius r at p against one edge: the closest point of the edge when touching.
-bool touches(vec2 p, double r, const edge& e, vec2& contact);
+// The index of the cell holding `point`, or −1 when there is no grid or the point lies beyond its
+// high side. Points below or left of the grid use its first row or column. Never overflows.
+inline int32_t query_cell(const collision_world& world, vec2 point)
+{
+    if (world.cells.empty())
+        return -1;
+    vec2 p = (point - world.origin) / world.cell_size;
+    // A point in [columns, columns + 1) still reads the last column; farther out nothing.
+    int32_t c = 0, r = 0;
+    if (p.x > 0)
+    {
+        if (!(p.x < double(world.columns) + 1))
+            return -1;
+        c = int32_t(p.x);
+    }
+    if (p.y > 0)
+    {
+        if (!(p.y < double(world.rows) + 1))
+            return -1;
+        r = int32_t(p.y);
+    }
+    if (c == world.columns)
+        c = world.columns - 1;
+    if (r == world.rows)
+        r = world.rows - 1;
+    return r * world.columns + c;
+}
 
-// Up to two contacts of a circle with the ground; contacts closer than 0.1 merge into their
-// midpoint. Reads only the cell holding p.
-contact_result find_contacts(const collision_world& world, vec2 p, double r);
+// Circle of radius r at p against one edge: the closest point of the edge when touching. Beyond
+// either end only the end point counts, so a circle near the line but off the end misses.
+inline bool touches(vec2 p, double r, const edge& e, vec2& contact)
+{
+    vec2 d = p - e.start;
+    double t = dot(d, e.direction);
+    if (t < 0)
+    {
+        if (length(d) < r)
+        {
+            contact = e.start;
+            return true;
+        }
+        return false;
+    }
+    if (t <= e.length)
+    {
+        double s = dot(d, perp(e.direction));
+        if (-r <= s && s <= r)
+        {
+            contact = e.start + t * e.direction;
+            return true;
+        }
+        return false;
+    }
+    vec2 q = e.start + e.length * e.direction;
+    if (length(p - q) < r)
+    {
+        contact = q;
+        return true;
+    }
+    return false;
+}
+
+// Up to two contacts of a circle with the ground, from the edges of the cell holding p in list
+// order. A second contact within 0.1 of the first merges into their midpoint and the walk goes
+// on; one 0.1 or farther away ends the walk with two contacts. No allocation.
+inline contact_result find_contacts(const collision_world& world, vec2 p, double r)
+{
+    contact_result result;
+    int32_t cell = query_cell(world, p);
+    if (cell < 0)
+        return result;
+    const edge* const* it = world.cell_edges.data() + world.cell_start[size_t(cell)];
+    const edge* const* end = world.cell_edges.data() + world.cell_start[size_t(cell) + 1];
+    for (; it != end; ++it)
+    {
+        vec2 contact;
+        if (!touches(p, r, **it, contact))
+            continue;
+        if (result.count == 0)
+        {
+            result.contact1 = contact;
+            result.edge1 = *it;
+            result.count = 1;
+            continue;
+        }
+        result.contact2 = contact;
+        result.edge2 = *it;
+        if (length(result.contact1 - result.contact2) >= 0.1)
+        {
+            result.count = 2;
+            return result;
+        }
+        result.contact1 = (result.contact1 + result.contact2) * 0.5;
+        result.edge2 = nullptr;
+    }
+    return result;
+}
