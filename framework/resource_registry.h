@@ -43,7 +43,8 @@ public:
     // goes into the newest scope. A failed load prints one line — "[OVK] couldnt read file %s\n"
     // when the file cannot be opened, "[OVK] couldnt load texture\n" when it does not decode (for
     // every kind) — adds 1 to error_count() and returns null; nothing is stored, so the next
-    // request tries again. Names are compared byte for byte, never normalised.
+    // request tries again. Names are compared byte for byte, never normalised. A name already
+    // holding a resource of another kind gives null (and counts nothing).
     texture* load_texture(const std::string& name);
     font* load_font(const std::string& name);
     text* load_text(const std::string& name);

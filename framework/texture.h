@@ -19,7 +19,11 @@ class texture : public resource
 public:
     texture() = default;
     ~texture() override;            // frees pixels; GL names belong to the context
-    void rebuild() override;        // upload again from the kept pixels
+    void rebuild() override;        // upload again from the kept pixels: new GL names
+
+    // Compiles the quad (0, 0)..(width, height) with texture coordinates (0, 0)..(1, 1), binding
+    // the texture inside the list and unbinding it at the end. Run by upload.
+    void build_display_list();
 
     void set_pivot(int x, int y) { pivot_x = x; pivot_y = y; }
     void centre_pivot() { pivot_x = width / 2; pivot_y = height / 2; }
@@ -47,12 +51,15 @@ bool same_extension(const char* a, const char* b);
 // Null on failure; the stream stays open.
 texture* load_image(FILE* stream, long size, const char* name);
 
-// A new, not yet uploaded texture from a PNG stream; null for anything libpng refuses. Palette,
-// grey and 16-bit images are converted to 8-bit RGB or RGBA.
+// A new, not yet uploaded texture from a PNG stream (read from its position until the image data
+// ends); null for anything libpng refuses and for sides above max_png_side (png_image.h). Palette,
+// grey, 16-bit and tRNS images are converted: `format` is RGB for opaque colour and grey
+// images, RGBA for anything with alpha. libpng's own error text goes to standard error.
 texture* decode_png(FILE* stream);
 
-// Creates the GL texture and the whole-texture display list from pixels; null when given null
-// or when the texture has no pixels.
+// Creates the GL texture (nearest filtering, GL's default wrap) and the whole-texture display
+// list from `pixels`; returns `t`, or null when given null or a texture without pixels, which
+// never reaches GL. Needs a current GL context.
 texture* upload(texture* t);
 
 }
