@@ -1,0 +1,168 @@
+// game/progress.cpp — progress block, checksum and file formats.
+#include "game/progress.h"
+
+#include "game/save_file.h"
+
+#include <cstdio>
+
+namespace {
+
+void put_i32(std::vector<unsigned char>& out, int32_t value)
+{
+    uint32_t v = static_cast<uint32_t>(value);
+    out.push_back(static_cast<unsigned char>(v));
+    out.push_back(static_cast<unsigned char>(v >> 8));
+    out.push_back(static_cast<unsigned char>(v >> 16));
+    out.push_back(static_cast<unsigned char>(v >> 24));
+}
+
+// The file as a sequence of 32-bit values; a read past the end leaves the target as it was.
+struct value_reader
+{
+    const unsigned char* data;
+    size_t size;
+    size_t offset = 0;
+
+    size_t remaining_values() const { return (size - offset) / 4; }
+
+    bool read(int32_t& out)
+    {
+        if (size - offset < 4)
+            return false;
+        const unsigned char* p = data + offset;
+        out = static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                                   uint32_t(p[3]) << 24);
+        offset += 4;
+        return true;
+    }
+
+    void read_into(int32_t* values, int count)
+    {
+        for (int i = 0; i < count && read(values[i]); i++)
+        {
+        }
+    }
+};
+
+const size_t max_read = size_t(1) << 20;
+
+} // namespace
+
+progress default_progress()
+{
+    progress p;
+    for (int32_t& t : p.best_times)
+        t = -1;
+    for (int i = 0; i < binding_count; i++)
+        p.key_bindings[i] = default_key_bindings[i];
+    return p;
+}
+
+int32_t progress_checksum(const int32_t best_times[level_count])
+{
+    uint32_t h = 13371337u;
+    for (uint32_t i = 0; i < level_count; i++)
+        h = h + (static_cast<uint32_t>(best_times[i]) ^ (i * 9221894u));
+    return static_cast<int32_t>(h);
+}
+
+std::vector<unsigned char> encode_progress(const progress& p)
+{
+    std::vector<unsigned char> out;
+    out.reserve(progress_file_size);
+    put_i32(out, progress_magic);
+    put_i32(out, level_count);
+    put_i32(out, progress_checksum(p.best_times));
+    for (int32_t t : p.best_times)
+        put_i32(out, t);
+    for (int32_t k : p.key_bindings)
+        put_i32(out, k);
+    return out;
+}
+
+bool write_progress(const progress& p, const char* path)
+{
+    std::vector<unsigned char> bytes = encode_progress(p);
+    return write_file_atomically(path, bytes.data(), bytes.size());
+}
+
+bool parse_progress(progress& p, const unsigned char* data, size_t size, progress_format* found)
+{
+    progress_format format = progress_format::unrecognised;
+    bool valid = true;
+    p = default_progress();
+    value_reader in{ data, data ? size : 0 };
+    int32_t first = 0;
+    if (!in.read(first))
+        format = progress_format::unrecognised;
+    else if (first >= -1)
+    {
+        format = progress_format::oldest;
+        p.best_times[0] = first;
+        in.read_into(p.best_times + 1, level_count - 1);
+    }
+    else if (first == progress_magic_keyed)
+    {
+        format = progress_format::keyed;
+        in.read_into(p.best_times, level_count);
+        in.read_into(p.key_bindings, binding_count);
+    }
+    else if (first == progress_magic)
+    {
+        format = progress_format::current;
+        int32_t count = 0, stored = 0;
+        // Without a stored checksum no time can be read either: nothing to verify.
+        if (in.read(count) && in.read(stored))
+        {
+            if (count < 0)
+                count = 0;
+            int taken = count < level_count ? count : level_count;
+            in.read_into(p.best_times, taken);
+            // Skip the times the block has no room for; a count beyond the file ends it here.
+            size_t skipped = static_cast<size_t>(count - taken);
+            if (skipped <= in.remaining_values())
+            {
+                in.offset += skipped * 4;
+                in.read_into(p.key_bindings, binding_count);
+            }
+            else
+                in.offset = in.size;
+            valid = progress_checksum(p.best_times) == stored;
+        }
+    }
+    if (found)
+        *found = format;
+    return valid;
+}
+
+bool read_progress(progress& p, const char* path, progress_format* found)
+{
+    progress_format format = progress_format::missing;
+    std::vector<unsigned char> bytes;
+    FILE* f = std::fopen(path, "rb");
+    bool readable = f != nullptr;
+    if (f)
+    {
+        // Bounded, so a path that names an endless device cannot hang or exhaust the program;
+        // beyond 1 MiB only the bindings of an absurd level count could lie.
+        unsigned char chunk[4096];
+        size_t n;
+        while (bytes.size() < max_read && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        readable = !std::ferror(f);
+        std::fclose(f);
+    }
+    if (!readable)
+    {
+        p = default_progress();
+        if (found)
+            *found = format;
+        return true;
+    }
+    bool valid = parse_progress(p, bytes.data(), bytes.size(), &format);
+    if (format == progress_format::oldest)
+        (void)write_progress(p, path);    // as when saving later: a failed write changes nothing
+    if (found)
+        *found = format;
+    return valid;
+}

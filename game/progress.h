@@ -1,0 +1,82 @@
+// game/progress.h — the progress block (best time per built-in level, six key bindings) and the
+// progress file that keeps it between runs of the program.
+//
+// Current file, little-endian, 56 bytes: magic −65533, level count 5, checksum of the best times,
+// best_times[5], key_bindings[6]. Still read: magic −65534 followed by the eleven values (no
+// count, no checksum), and the oldest file, which is just the five best times (no magic: its first
+// value is ≥ −1).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+const int level_count = 5;
+const int binding_count = 6;
+const int32_t progress_magic = -65533;
+const int32_t progress_magic_keyed = -65534;
+const int progress_file_size = 56;
+const char* const default_progress_path = "state.dat";
+
+// Indexes of key_bindings and their default key codes (window-system numbering).
+enum key_binding : int
+{
+    binding_throttle,       // Up, 265
+    binding_brake,          // Down, 264
+    binding_rotate_left,    // Left, 263; drives kick_ccw
+    binding_rotate_right,   // Right, 262; drives kick_cw
+    binding_alovolt,        // S, 83; drives both kicks
+    binding_flip,           // Space, 32; drives turn
+};
+const int32_t default_key_bindings[binding_count] = { 265, 264, 263, 262, 83, 32 };
+
+// The eleven values as one block: the two arrays are adjacent, times first, as in the file.
+struct progress
+{
+    int32_t best_times[level_count];        // hundredths of a second; -1: never finished
+    int32_t key_bindings[binding_count];
+};
+static_assert(sizeof(progress) == 44, "the progress block is eleven adjacent 32-bit values");
+
+// What read_progress found.
+enum class progress_format
+{
+    missing,        // no file (or none readable): defaults
+    current,        // magic −65533
+    keyed,          // magic −65534: taken as read, not rewritten
+    oldest,         // five times, no magic: upgraded to the current format on reading
+    unrecognised,   // another magic below −1, or fewer than 4 bytes: defaults
+};
+
+// Every best time -1 and the default keys.
+progress default_progress();
+
+// h = 13371337 + Σ (best_times[i] XOR i · 9221894), wrapping at 32 bits. Keys are not covered.
+int32_t progress_checksum(const int32_t best_times[level_count]);
+
+// The current format, 56 bytes.
+std::vector<unsigned char> encode_progress(const progress& p);
+
+// Writes the current format (atomically: a failed save keeps the previous file). False when the
+// file cannot be written.
+[[nodiscard]] bool write_progress(const progress& p, const char* path = default_progress_path);
+
+// Fills `p` from the file's bytes without writing anything. Returns false only when a current-format
+// file fails its checksum; the values read then stay in `p`.
+//
+// A file shorter than its format needs: what it holds is read, everything after it keeps its
+// default (-1 for a time, the default key for a binding), and the checksum verdict is taken over
+// the block as filled. A truncated file therefore never yields unread values, and cutting a file
+// short cannot pass off changed times.
+//
+// A current-format file whose count is not 5 (the program never writes one): the first
+// min(count, 5) stored times are taken, the rest are -1; the bindings are read from after all
+// `count` stored times; a negative count counts as 0. The verdict compares the stored checksum with
+// that of the five times as taken.
+[[nodiscard]] bool parse_progress(progress& p, const unsigned char* data, size_t size,
+                                  progress_format* found = nullptr);
+
+// Reads the file at `path` into `p` (defaults when there is none) and upgrades an oldest-format
+// file by writing it back at once in the current format. Same result as parse_progress.
+[[nodiscard]] bool read_progress(progress& p, const char* path = default_progress_path,
+                                 progress_format* found = nullptr);

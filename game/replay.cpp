@@ -1,0 +1,156 @@
+// game/replay.cpp — replay record, checksum and file.
+#include "game/replay.h"
+
+#include "game/save_file.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void put_u32(std::vector<unsigned char>& out, uint32_t v)
+{
+    out.push_back(static_cast<unsigned char>(v));
+    out.push_back(static_cast<unsigned char>(v >> 8));
+    out.push_back(static_cast<unsigned char>(v >> 16));
+    out.push_back(static_cast<unsigned char>(v >> 24));
+}
+
+int32_t get_i32(const unsigned char* p)
+{
+    uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return static_cast<int32_t>(v);
+}
+
+uint8_t flag_bits(const replay_frame& f)
+{
+    return static_cast<uint8_t>((f.throttle ? 1 : 0) | (f.brake ? 2 : 0) | (f.kick_ccw ? 4 : 0) |
+                                (f.kick_cw ? 8 : 0) | (f.turn ? 16 : 0));
+}
+
+// Reads a whole file; false when it cannot be opened or read.
+bool slurp(const char* path, std::vector<unsigned char>& bytes)
+{
+    FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    bytes.clear();
+    unsigned char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+} // namespace
+
+void clear_replay(replay& r)
+{
+    r.frames.clear();
+    std::memset(r.level_file, 0, sizeof r.level_file);
+    r.result = 0;
+}
+
+bool is_empty(const replay& r)
+{
+    return r.frames.empty();
+}
+
+replay_controls frame_controls(const replay_frame& f)
+{
+    return { f.throttle, f.brake, f.kick_ccw, f.kick_cw, f.turn };
+}
+
+replay_controls last_controls(const replay& r)
+{
+    return frame_controls(r.frames.back());
+}
+
+void append_frame(replay& r, int32_t step, const replay_controls& c)
+{
+    r.frames.push_back({ step, c.throttle, c.brake, c.kick_ccw, c.kick_cw, c.turn });
+}
+
+int32_t replay_checksum(const replay& r)
+{
+    // Unsigned arithmetic wraps by definition; the signed overflow it stands for is undefined.
+    uint32_t n = static_cast<uint32_t>(r.frames.size());
+    uint32_t h = (static_cast<uint32_t>(r.last_step) * 4931u + n + 493456u) ^ static_cast<uint32_t>(r.result);
+    h = h + 13371234u;
+    for (const replay_frame& f : r.frames)
+    {
+        uint32_t a = f.throttle + 256u * f.brake + 65536u * f.kick_ccw + 16777216u * f.kick_cw;
+        uint32_t b = f.brake + 256u * f.kick_ccw + 65536u * f.kick_cw + 16777216u * f.turn;
+        h = h + a + b + static_cast<uint32_t>(f.step) * 219u;
+    }
+    return static_cast<int32_t>(h);
+}
+
+std::vector<unsigned char> encode_replay(const replay& r)
+{
+    std::vector<unsigned char> out;
+    out.reserve(replay_header_size + replay_frame_size * r.frames.size());
+    put_u32(out, static_cast<uint32_t>(replay_magic));
+    // Up to the terminator, then zeros: whatever follows a NUL in memory stays out of the file.
+    size_t name_length = strnlen(r.level_file, replay_name_bytes);
+    out.insert(out.end(), r.level_file, r.level_file + name_length);
+    out.insert(out.end(), replay_name_bytes - name_length, 0);
+    put_u32(out, static_cast<uint32_t>(r.result));
+    put_u32(out, static_cast<uint32_t>(r.last_step));
+    put_u32(out, static_cast<uint32_t>(replay_checksum(r)));
+    put_u32(out, static_cast<uint32_t>(r.frames.size()));
+    for (const replay_frame& f : r.frames)
+    {
+        put_u32(out, static_cast<uint32_t>(f.step));
+        out.push_back(flag_bits(f));
+    }
+    return out;
+}
+
+bool write_replay(const replay& r, const char* path)
+{
+    std::vector<unsigned char> bytes = encode_replay(r);
+    return write_file_atomically(path, bytes.data(), bytes.size());
+}
+
+bool read_replay_memory(replay& r, const unsigned char* data, size_t size)
+{
+    if (!data || size < static_cast<size_t>(replay_header_size))
+        return false;
+    if (get_i32(data) != replay_magic)
+        return false;
+    const int32_t count = get_i32(data + 46);
+    // The count is checked against the bytes present before it sizes anything.
+    if (count < 0 || static_cast<size_t>(count) > (size - replay_header_size) / replay_frame_size)
+        return false;
+
+    std::memset(r.level_file, 0, sizeof r.level_file);
+    std::memcpy(r.level_file, data + 4, replay_name_bytes);
+    r.result = get_i32(data + 34);
+    r.last_step = get_i32(data + 38);
+    const int32_t stored = get_i32(data + 42);
+    r.frames.assign(static_cast<size_t>(count), replay_frame{});
+    const unsigned char* p = data + replay_header_size;
+    for (replay_frame& f : r.frames)
+    {
+        f.step = get_i32(p);
+        const uint8_t bits = p[4];   // bits 5 to 7 carry nothing
+        f.throttle = bits & 1;
+        f.brake = (bits >> 1) & 1;
+        f.kick_ccw = (bits >> 2) & 1;
+        f.kick_cw = (bits >> 3) & 1;
+        f.turn = (bits >> 4) & 1;
+        p += replay_frame_size;
+    }
+    return replay_checksum(r) == stored;
+}
+
+bool read_replay(replay& r, const char* path)
+{
+    std::vector<unsigned char> bytes;
+    if (!slurp(path, bytes))
+        return false;
+    return read_replay_memory(r, bytes.data(), bytes.size());
+}

@@ -1,0 +1,78 @@
+// game/replay.h — the replay record (the control changes of one run, keyed by simulation step)
+// and its file: recording helpers, the checksum, writing and reading.
+//
+// File, little-endian, no padding: magic −65535, level_file (30 bytes, NUL-padded), result,
+// last_step, checksum, frame count N, then N frames of (step: int32, flags: 1 byte; bit 0 throttle,
+// 1 brake, 2 kick_ccw, 3 kick_cw, 4 turn). A file is 50 + 5·N bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+const int32_t replay_magic = -65535;
+const int replay_header_size = 50;
+const int replay_frame_size = 5;
+const int replay_name_bytes = 30;     // bytes of level_file kept in a file
+
+// The five control flags of the bike, each 0 or 1, in the order the file and checksum use.
+struct replay_controls
+{
+    uint8_t throttle = 0;
+    uint8_t brake = 0;
+    uint8_t kick_ccw = 0;
+    uint8_t kick_cw = 0;
+    uint8_t turn = 0;
+
+    bool operator==(const replay_controls&) const = default;
+};
+
+struct replay_frame
+{
+    int32_t step = 0;           // simulation step from which these controls hold
+    uint8_t throttle = 0;
+    uint8_t brake = 0;
+    uint8_t kick_ccw = 0;
+    uint8_t kick_cw = 0;
+    uint8_t turn = 0;
+};
+
+struct replay
+{
+    std::vector<replay_frame> frames;   // increasing step order
+    char level_file[32] = {};           // under lev/, NUL-terminated; a file keeps 30 bytes
+    int32_t result = 0;                 // finish time in hundredths of a second, or -1
+    int32_t last_step = 0;              // last step sampled while recording
+};
+
+// Empties the frames, the level name and the result; last_step keeps its value.
+void clear_replay(replay& r);
+
+bool is_empty(const replay& r);
+
+// The controls of the last frame. Only for a record that is not empty.
+replay_controls last_controls(const replay& r);
+
+void append_frame(replay& r, int32_t step, const replay_controls& controls);
+
+// The controls a frame sets.
+replay_controls frame_controls(const replay_frame& f);
+
+// The program's own checksum over result, last_step and the frames (not the level name),
+// in wrapping 32-bit arithmetic.
+int32_t replay_checksum(const replay& r);
+
+// The whole file as bytes.
+std::vector<unsigned char> encode_replay(const replay& r);
+
+// Saves the record (atomically: a failed save keeps the previous file). False when the file cannot
+// be written, also when its directory does not exist.
+[[nodiscard]] bool write_replay(const replay& r, const char* path);
+
+// Replaces the record with the file's contents. True only when the stored checksum matches the
+// recomputed one. A checksum mismatch leaves the record filled from the file; a file that cannot
+// be read, a wrong magic, a file shorter than its header or a frame count that is negative or more
+// than the file holds leaves the record unchanged.
+[[nodiscard]] bool read_replay(replay& r, const char* path);
+// The same from bytes in memory (fuzzing, tools).
+[[nodiscard]] bool read_replay_memory(replay& r, const unsigned char* data, size_t size);

@@ -1,0 +1,100 @@
+// game/save_file.cpp — temporary file, flush, fsync, rename.
+#include "game/save_file.h"
+
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+long long failure_after = -1;
+
+// Writes everything or fails; short writes and interrupted calls are continued.
+bool write_all(int fd, const unsigned char* data, size_t size)
+{
+    size_t limit = size;
+    bool injected = false;
+    if (failure_after >= 0 && static_cast<unsigned long long>(failure_after) < size)
+    {
+        limit = static_cast<size_t>(failure_after);
+        injected = true;
+    }
+    size_t done = 0;
+    while (done < limit)
+    {
+        ssize_t n = write(fd, data + done, limit - done);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return !injected;
+}
+
+std::string directory_of(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+// The rename itself lives in the directory; without this a power cut can still undo it.
+void sync_directory(const std::string& dir)
+{
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
+} // namespace
+
+bool write_file_atomically(const char* path, const void* data, size_t size)
+{
+    if (!path || !*path)
+        return false;
+    const std::string target = path;
+    // Same directory as the target, so the rename never crosses file systems; the process id keeps
+    // two running programs from sharing one temporary file.
+    const std::string temporary = target + "." + std::to_string(getpid()) + ".tmp";
+
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = write_all(fd, static_cast<const unsigned char*>(data), size);
+    ok = ok && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok)
+    {
+        unlink(temporary.c_str());
+        return false;
+    }
+    sync_directory(directory_of(target));
+    return true;
+}
+
+bool ensure_directory(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    if (mkdir(path, 0777) != 0 && errno != EEXIST)
+        return false;
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void fail_saves_after(long long bytes)
+{
+    failure_after = bytes;
+}
