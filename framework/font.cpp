@@ -171,7 +171,7 @@ font* read_font(FILE* stream, long size, const char* /*name*/)
     return f.release();
 }
 
-void draw_glyph_run(const font& f, const char* text, float x, float y)
+void draw_glyph_run(const font& f, const char* text, vec2f origin)
 {
     glBindTexture(GL_TEXTURE_2D, f.atlas ? f.atlas->gl_name : 0);
     glBegin(GL_QUADS);
@@ -184,8 +184,8 @@ void draw_glyph_run(const font& f, const char* text, float x, float y)
             const glyph* g = f.table[b - font_first_code];
             if (!g)
                 continue;
-            const float left = x + pen_x;
-            const float top = y + pen_y + g->y_offset;
+            const float left = origin.x + pen_x;
+            const float top = origin.y + pen_y + g->y_offset;
             glTexCoord2d(g->s0, g->t0);
             glVertex2f(left, top);
             glTexCoord2d(g->s1, g->t0);

@@ -8,6 +8,7 @@
 // pixels transparent, any other kind opaque; pixels no run reaches stay opaque.
 #pragma once
 
+#include "framework/draw.h"
 #include "framework/resource.h"
 #include "framework/texture.h"
 
@@ -49,10 +50,14 @@ public:
 // dropped. A later glyph with the same code replaces an earlier one in `table`.
 font* read_font(FILE* stream, long size, const char* name);
 
-// Draws the NUL-terminated byte string with its first baseline at (x, y), lines going down, in the
-// current colour, as one GL_QUADS batch. Codes 32..127 draw their glyph and advance the pen by
-// width + spacing (a code without a glyph does neither); '\n' returns the pen to x and moves it
-// down by line_height; every other byte, and each byte above 127, is ignored.
-void draw_glyph_run(const font& f, const char* text, float x, float y);
+// Draws the NUL-terminated byte string with its first baseline at `origin`, lines going down, in
+// the current colour, as one GL_QUADS batch. Codes 32..127 draw their glyph and advance the pen by
+// width + spacing (a code without a glyph does neither); '\n' returns the pen to origin.x and
+// moves it down by line_height; every other byte, and each byte above 127, is ignored.
+void draw_glyph_run(const font& f, const char* text, vec2f origin);
+inline void draw_glyph_run(const font& f, const char* text, float x, float y)
+{
+    draw_glyph_run(f, text, vec2f{ x, y });
+}
 
 }
