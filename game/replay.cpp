@@ -115,16 +115,43 @@ bool write_replay(const replay& r, const char* path)
     return write_file_atomically(path, bytes.data(), bytes.size());
 }
 
-bool read_replay_memory(replay& r, const unsigned char* data, size_t size)
+const char* replay_error_text(replay_error e)
 {
+    switch (e)
+    {
+    case replay_error::none: return "valid";
+    case replay_error::cannot_open: return "cannot open file";
+    case replay_error::short_file: return "file cut short";
+    case replay_error::bad_magic: return "not a replay file";
+    case replay_error::frame_count: return "bad frame count";
+    case replay_error::checksum: return "checksum mismatch";
+    }
+    return "unknown error";
+}
+
+bool read_replay_memory(replay& r, const unsigned char* data, size_t size, replay_error* why)
+{
+    replay_error ignored;
+    replay_error& error = why ? *why : ignored;
     if (!data || size < static_cast<size_t>(replay_header_size))
+    {
+        // Four bytes are enough to tell a foreign file from a truncated replay.
+        error = data && size >= 4 && get_i32(data) != replay_magic ? replay_error::bad_magic
+                                                                   : replay_error::short_file;
         return false;
+    }
     if (get_i32(data) != replay_magic)
+    {
+        error = replay_error::bad_magic;
         return false;
+    }
     const int32_t count = get_i32(data + 46);
     // The count is checked against the bytes present before it sizes anything.
     if (count < 0 || static_cast<size_t>(count) > (size - replay_header_size) / replay_frame_size)
+    {
+        error = replay_error::frame_count;
         return false;
+    }
 
     std::memset(r.level_file, 0, sizeof r.level_file);
     std::memcpy(r.level_file, data + 4, replay_name_bytes);
@@ -144,13 +171,19 @@ bool read_replay_memory(replay& r, const unsigned char* data, size_t size)
         f.turn = (bits >> 4) & 1;
         p += replay_frame_size;
     }
-    return replay_checksum(r) == stored;
+    const bool valid = replay_checksum(r) == stored;
+    error = valid ? replay_error::none : replay_error::checksum;
+    return valid;
 }
 
-bool read_replay(replay& r, const char* path)
+bool read_replay(replay& r, const char* path, replay_error* why)
 {
     std::vector<unsigned char> bytes;
     if (!slurp(path, bytes))
+    {
+        if (why)
+            *why = replay_error::cannot_open;
         return false;
-    return read_replay_memory(r, bytes.data(), bytes.size());
+    }
+    return read_replay_memory(r, bytes.data(), bytes.size(), why);
 }

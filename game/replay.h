@@ -65,6 +65,20 @@ int32_t replay_checksum(const replay& r);
 // The whole file as bytes.
 std::vector<unsigned char> encode_replay(const replay& r);
 
+// Why read_replay refused a file, in the order the checks run.
+enum class replay_error
+{
+    none,
+    cannot_open,
+    short_file,     // shorter than the 50-byte header
+    bad_magic,
+    frame_count,    // negative, or more frames than the file holds
+    checksum,       // the record is filled from the file all the same
+};
+
+// Words for an error, for tools and logs ("checksum mismatch", ...).
+const char* replay_error_text(replay_error e);
+
 // Saves the record (atomically: a failed save keeps the previous file). False when the file cannot
 // be written, also when its directory does not exist.
 [[nodiscard]] bool write_replay(const replay& r, const char* path);
@@ -72,7 +86,9 @@ std::vector<unsigned char> encode_replay(const replay& r);
 // Replaces the record with the file's contents. True only when the stored checksum matches the
 // recomputed one. A checksum mismatch leaves the record filled from the file; a file that cannot
 // be read, a wrong magic, a file shorter than its header or a frame count that is negative or more
-// than the file holds leaves the record unchanged.
-[[nodiscard]] bool read_replay(replay& r, const char* path);
+// than the file holds leaves the record unchanged. Bytes after the last frame are ignored. `why`,
+// when given, names the first check that failed.
+[[nodiscard]] bool read_replay(replay& r, const char* path, replay_error* why = nullptr);
 // The same from bytes in memory (fuzzing, tools).
-[[nodiscard]] bool read_replay_memory(replay& r, const unsigned char* data, size_t size);
+[[nodiscard]] bool read_replay_memory(replay& r, const unsigned char* data, size_t size,
+                                      replay_error* why = nullptr);

@@ -190,7 +190,9 @@ TEST(ReplayFile, ChecksumCoversEverythingButTheName)
         bytes b = original;
         b[c.offset] ^= 1;
         replay back;
-        EXPECT_EQ(read_replay_memory(back, b.data(), b.size()), c.still_valid);
+        replay_error why = replay_error::short_file;
+        EXPECT_EQ(read_replay_memory(back, b.data(), b.size(), &why), c.still_valid);
+        EXPECT_EQ(why, c.still_valid ? replay_error::none : replay_error::checksum);
         EXPECT_EQ(back.frames.size(), 10u) << "a mismatch still fills the record";
     }
 }
@@ -198,27 +200,29 @@ TEST(ReplayFile, ChecksumCoversEverythingButTheName)
 TEST(ReplayFile, RefusesDamagedFilesWithoutTouchingTheRecord)
 {
     const bytes good = encode_replay(ten_frames());
-    struct damage { bytes b; const char* what; };
+    struct damage { bytes b; replay_error why; const char* what; };
     bytes negative = good, one_too_many = good, huge = good, bad_magic = good;
     put_i32(negative, 46, -1);
     put_i32(one_too_many, 46, 11);
     put_i32(huge, 46, INT32_MAX);   // sized before it is checked, this would ask for 16 GiB
     bad_magic[0] = 0x02;
     const damage cases[] = {
-        { negative, "negative frame count" },
-        { one_too_many, "count one beyond the file" },
-        { huge, "count far beyond the file" },
-        { bytes(good.begin(), good.end() - 1), "last frame cut short" },
-        { bytes(good.begin(), good.begin() + 49), "shorter than the header" },
-        { bytes(), "empty" },
-        { bad_magic, "wrong magic" },
+        { negative, replay_error::frame_count, "negative frame count" },
+        { one_too_many, replay_error::frame_count, "count one beyond the file" },
+        { huge, replay_error::frame_count, "count far beyond the file" },
+        { bytes(good.begin(), good.end() - 1), replay_error::frame_count, "last frame cut short" },
+        { bytes(good.begin(), good.begin() + 49), replay_error::short_file, "shorter than the header" },
+        { bytes(), replay_error::short_file, "empty" },
+        { bad_magic, replay_error::bad_magic, "wrong magic" },
     };
     for (const damage& c : cases)
     {
         SCOPED_TRACE(c.what);
         replay r = ten_frames();
         r.result = 1;
-        EXPECT_FALSE(read_replay_memory(r, c.b.data(), c.b.size()));
+        replay_error why = replay_error::none;
+        EXPECT_FALSE(read_replay_memory(r, c.b.data(), c.b.size(), &why));
+        EXPECT_EQ(why, c.why);
         EXPECT_EQ(r.result, 1);
         EXPECT_EQ(r.frames.size(), 10u);
     }
@@ -234,7 +238,9 @@ TEST(ReplayFile, MissingFilesAndDirectories)
 {
     temp_dir dir;
     replay r;
-    EXPECT_FALSE(read_replay(r, dir.file("absent.rek").c_str()));
+    replay_error why = replay_error::none;
+    EXPECT_FALSE(read_replay(r, dir.file("absent.rek").c_str(), &why));
+    EXPECT_EQ(why, replay_error::cannot_open);
     EXPECT_FALSE(read_replay(r, dir.path.c_str())) << "a directory is not a replay";
     EXPECT_FALSE(write_replay(ten_frames(), dir.file("rek/run.rek").c_str())) << "rek/ is missing";
     ASSERT_TRUE(ensure_directory(dir.file("rek").c_str()));
