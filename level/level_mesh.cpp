@@ -114,10 +114,8 @@ ovk::mesh tessellate(const contour* contours, size_t count)
     return m;
 }
 
-void build_level_meshes(scene& s, level& lev)
+std::vector<contour> level_contours(const level& lev)
 {
-    s.level = &lev;
-
     std::vector<contour> contours;
     contours.reserve(lev.polygons.size() + 1);
     const vec2 lo = lev.bounds_min, hi = lev.bounds_max;
@@ -128,6 +126,13 @@ void build_level_meshes(scene& s, level& lev)
     for (const polygon& p : lev.polygons)
         if (p.passive == 0)
             contours.push_back(p.vertices);
+    return contours;
+}
+
+void build_level_meshes(scene& s, level& lev)
+{
+    s.level = &lev;
+    std::vector<contour> contours = level_contours(lev);
 
     ovk::mesh ground = tessellate(contours.data(), contours.size());
     // The sky is the polygons alone: the same contours without the rectangle.

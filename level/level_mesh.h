@@ -19,6 +19,11 @@ using contour = std::vector<vec2>;
 // How far the ground rectangle reaches beyond the level's bounds on every side, level units.
 const double ground_margin = 30;
 
+// The outlines the meshes are made of: first the rectangle ground_margin beyond the level's bounds
+// (corners in the order min-min, max-min, max-max, min-max), then a copy of every polygon that is
+// not passive, in level order.
+std::vector<contour> level_contours(const level& lev);
+
 // Stores `lev` in the scene and replaces its ground and sky lists (deleting the old ones): the
 // ground drawn with the scene's ground texture at offset (0, 0), the sky with its sky texture at
 // offset (0, 5), both at 48 texture pixels per level unit. Passive polygons are left out. A missing
