@@ -3,6 +3,7 @@
 
 #include "framework/context.h"
 #include "framework/gl.h"
+#include "framework/shader.h"
 #include "framework/texture.h"
 
 #include <cmath>
@@ -135,11 +136,11 @@ void delete_lists(unsigned first, int n) { glDeleteLists(first, n); }
 void new_list(unsigned name) { glNewList(name, GL_COMPILE); }
 void end_list() { glEndList(); }
 void call_list(unsigned name) { glCallList(name); }
-void use_program(unsigned program) { glUseProgram(program); }
+void use_program(const sp* program) { glUseProgram(program ? program->program : 0); }
 
-void set_uniform(unsigned program, const char* name, float value)
+void set_uniform(const sp& program, const char* name, float value)
 {
-    glUniform1f(glGetUniformLocation(program, name), value);
+    glUniform1f(glGetUniformLocation(program.program, name), value);
 }
 
 render_target create_render_target(const texture& t)

@@ -10,6 +10,7 @@ namespace ovk {
 
 class context;
 class texture;
+struct sp;
 
 struct vec2f
 {
@@ -101,9 +102,10 @@ void delete_lists(unsigned first, int n);
 void new_list(unsigned name);                       // GL_COMPILE
 void end_list();
 void call_list(unsigned name);
-// Shader programs by GL program name; 0 returns to the fixed pipeline.
-void use_program(unsigned program);
-void set_uniform(unsigned program, const char* name, float value);
+// Draws with the program from now on; null returns to the fixed pipeline.
+void use_program(const sp* program);
+// Sets a float uniform, by name, of the program in use (which should be `program`).
+void set_uniform(const sp& program, const char* name, float value);
 
 // --- Render targets --------------------------------------------------------------------------
 
