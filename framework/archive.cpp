@@ -1,6 +1,8 @@
 // framework/archive.cpp — writing and reading resource archives.
 #include "framework/archive.h"
 
+#include "framework/resource_registry.h"
+
 #include <cstring>
 #include <limits>
 
@@ -47,14 +49,8 @@ bool read_whole_file(const std::string& path, std::vector<unsigned char>& bytes)
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long length = ok ? std::ftell(file) : -1;
-    ok = length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok)
-    {
-        bytes.resize(size_t(length));
-        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    }
+    // Read to the end rather than trust a measured length: a directory opens and measures huge.
+    const bool ok = read_stream_bytes(file, -1, bytes);
     std::fclose(file);
     return ok;
 }

@@ -3,6 +3,7 @@
 
 #include "framework/gl.h"
 #include "framework/png_image.h"
+#include "framework/resource_registry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,20 +46,6 @@ struct byte_reader
 // Bytes of a record with no pixel and no run data: 7 + code + rise + 1 + w + h + 7 + L.
 const size_t min_glyph_record = 24;
 
-bool read_stream(FILE* stream, long size, std::vector<unsigned char>& bytes)
-{
-    if (size >= 0)
-    {
-        bytes.resize(size_t(size));
-        return std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-    }
-    unsigned char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, stream)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    return !std::ferror(stream);
-}
-
 // Decodes one glyph's run data into the alpha bytes of its RGBA mask. Rows run from the bottom
 // of the glyph up; a run is cut at its row's end and runs beyond the top row are dropped.
 void apply_runs(byte_reader runs, unsigned run_count, int w, int h, unsigned char* mask)
@@ -90,7 +77,7 @@ void apply_runs(byte_reader runs, unsigned run_count, int w, int h, unsigned cha
 font* read_font(FILE* stream, long size, const char* /*name*/)
 {
     std::vector<unsigned char> bytes;
-    if (!stream || !read_stream(stream, size, bytes))
+    if (!read_stream_bytes(stream, size, bytes))
         return nullptr;
     byte_reader in{ bytes.data(), bytes.size() };
 

@@ -8,6 +8,7 @@
 #include "framework/text.h"
 #include "framework/texture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ovk {
@@ -81,6 +82,25 @@ resource* read_shader_resource(FILE* stream, long size, const char*)
     return read_shader(stream, size);
 }
 
+}
+
+bool read_stream_bytes(FILE* stream, long size, std::vector<unsigned char>& bytes)
+{
+    bytes.clear();
+    if (!stream)
+        return false;
+    unsigned char piece[16384];
+    while (size < 0 || bytes.size() < size_t(size))
+    {
+        size_t wanted = sizeof piece;
+        if (size >= 0)
+            wanted = std::min(wanted, size_t(size) - bytes.size());
+        const size_t n = std::fread(piece, 1, wanted, stream);
+        bytes.insert(bytes.end(), piece, piece + n);
+        if (n < wanted)
+            return size < 0 && !std::ferror(stream);
+    }
+    return true;
 }
 
 text* read_text_lines(FILE* stream)

@@ -2,6 +2,9 @@
 #include "framework/shader.h"
 
 #include "framework/gl.h"
+#include "framework/resource_registry.h"
+
+#include <algorithm>
 
 namespace ovk {
 
@@ -34,13 +37,13 @@ void shader::build(bool fragment)
 
 shader* read_shader(FILE* stream, long size)
 {
-    if (!stream || size < 0)
+    std::vector<unsigned char> bytes;
+    if (size < 0 || !read_stream_bytes(stream, size, bytes))
         return nullptr;
     auto s = std::make_unique<shader>();
-    s->source.reset(new char[size_t(size) + 1]);
-    s->source[size_t(size)] = 0;
-    if (std::fread(s->source.get(), 1, size_t(size), stream) != size_t(size))
-        return nullptr;
+    s->source.reset(new char[bytes.size() + 1]);
+    std::copy(bytes.begin(), bytes.end(), s->source.get());
+    s->source[bytes.size()] = 0;
     return s.release();
 }
 

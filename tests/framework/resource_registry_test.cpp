@@ -107,7 +107,6 @@ TEST(ResourceRegistry, EveryFailedRequestPrintsAndCountsOnce)
     write_file(dir.file("noise.png"), "\x89PNG but not really");
     write_file(dir.file("photo.jpg"), "whatever");
     write_file(dir.file("broken.abc"), tiny_font().substr(0, 20));
-    write_file(dir.file("short.vert"), "");
 
     ovk::resource_registry registry;
     struct failure_case { std::function<void()> load; std::string message; };
@@ -122,6 +121,13 @@ TEST(ResourceRegistry, EveryFailedRequestPrintsAndCountsOnce)
           "[OVK] unsupported image extension: jpg\n[OVK] couldnt load texture\n" },
         { [&] { EXPECT_EQ(registry.load_font(dir.file("broken.abc")), nullptr); },
           "[OVK] couldnt load texture\n" },
+        // A directory opens, and measures as huge: nothing may be sized from that.
+        { [&] { EXPECT_EQ(registry.load_font(dir.path), nullptr); },
+          "[OVK] couldnt load texture\n" },
+        { [&] { EXPECT_EQ(registry.load_shader(dir.path), nullptr); },
+          "[OVK] couldnt load texture\n" },
+        { [&] { EXPECT_EQ(registry.load_texture(dir.path + "/.png"), nullptr); },
+          "[OVK] couldnt read file " + dir.path + "/.png\n" },
     };
     int expected_errors = 0;
     // Nothing failed is stored, so the second round fails and counts again.
