@@ -1,0 +1,236 @@
+// Scene: whole frames drawn under Xvfb and read back — camera centring, level layers, whole-pixel
+// level offset, object sprites and their animation cell, the bike, the turn squash and the clocks.
+#include "game/scene.h"
+
+#include "framework/context.h"
+#include "framework/draw.h"
+#include "framework/gl.h"
+#include "framework/texture.h"
+#include "level/level.h"
+#include "level/level_mesh.h"
+#include "physics/physics_world.h"
+#include "tests/support/gl_window.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const int W = 800, H = 600;
+
+const uint32_t sky_blue = 0x2040c0, ground_red = 0xc02020, frame_green = 0x20e020, wheel_yellow = 0xe0e020,
+               exit_magenta = 0xe020e0, white = 0xffffff;
+
+// Column k of the food sheet: a colour of its own per cell.
+uint32_t cell_colour(int k) { return 0x101000u * uint32_t(k + 1) + 0x000080u; }
+
+std::unique_ptr<ovk::texture> make_texture(int w, int h, const std::function<uint32_t(int, int)>& argb)
+{
+    auto t = std::make_unique<ovk::texture>();
+    t->width = w;
+    t->height = h;
+    t->pixels.reset(new unsigned char[size_t(w) * h * 4]);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            uint32_t c = argb(x, y);
+            unsigned char* p = &t->pixels[(size_t(y) * w + x) * 4];
+            p[0] = c >> 16 & 255;
+            p[1] = c >> 8 & 255;
+            p[2] = c & 255;
+            p[3] = c >> 24;
+        }
+    EXPECT_NE(ovk::upload(t.get()), nullptr);
+    return t;
+}
+uint32_t opaque(uint32_t rgb) { return 0xff000000u | rgb; }
+
+// A level whose sky is the box x 0..60, file y -10..0: the floor is at physics y 0, so a bike at
+// physics y 2 rides two units above it. Food at (5, 2); an exit at (15, 2), inactive.
+struct fixture
+{
+    ovk::context context;
+    std::unique_ptr<ovk::texture> sky, ground, food, exit, bike, wheel;
+    level lev;
+    std::unique_ptr<scene> s = std::make_unique<scene>();
+    bike_state rider = {};
+
+    fixture()
+    {
+        test_gl_window(W, H);
+        context.width = W;
+        context.height = H;
+        context.frame_time = 0;
+        ovk::init_gl_state(&context);
+
+        sky = make_texture(8, 8, [](int, int) { return opaque(sky_blue); });
+        ground = make_texture(8, 8, [](int, int) { return opaque(ground_red); });
+        food = make_texture(400, 40, [](int x, int) { return opaque(cell_colour(x / 40)); });
+        food->set_frame_size(40, 40);
+        food->centre_pivot_on_frame();
+        exit = make_texture(40, 40, [](int, int) { return opaque(exit_magenta); });
+        exit->set_frame_size(40, 40);
+        exit->centre_pivot_on_frame();
+        // The frame image is transparent but for a block around its pivot (134, 162).
+        bike = make_texture(268, 324, [](int x, int y) {
+            return (x >= 114 && x < 154 && y >= 142 && y < 182) ? opaque(frame_green) : 0u;
+        });
+        bike->set_pivot(134, 162);
+        wheel = make_texture(40, 40, [](int, int) { return opaque(wheel_yellow); });
+        wheel->centre_pivot();
+
+        s->context = &context;
+        s->sky = sky.get();
+        s->ground = ground.get();
+        s->food = food.get();
+        s->exit = exit.get();
+        s->hud = compute_hud_layout(H);
+        bike_texture_set textures = {};
+        textures[bike_slot_bike] = bike.get();
+        textures[bike_slot_wheel] = wheel.get();
+        s->bike_textures = textures;
+        init(s->pose, textures);
+
+        polygon box;
+        box.vertices = { { 0, -10 }, { 60, -10 }, { 60, 0 }, { 0, 0 } };
+        box.vertex_count = 4;
+        lev.polygons = { box };
+        lev.bounds_min = { 0, -10 };
+        lev.bounds_max = { 60, 0 };
+        level_object food_object;
+        food_object.x = 5;
+        food_object.y = 2;
+        food_object.kind = object_food;
+        food_object.active = 1;
+        level_object exit_object = food_object;
+        exit_object.x = 15;
+        exit_object.kind = object_exit;
+        exit_object.active = 0;
+        lev.objects = { food_object, exit_object };
+        build_level_meshes(*s, lev);
+
+        // At rest: no turn running, no swing; wheels far off screen unless a test moves them.
+        rider.frame.pos = { 10, 2 };
+        rider.wheel1.pos = { -100, -100 };
+        rider.wheel2.pos = { -100, -100 };
+        rider.head = { 10, 3 };
+        rider.turn_anim.progress = 1;
+    }
+
+    std::vector<unsigned char> frame()
+    {
+        ovk::clear();
+        render_frame(*s, rider);
+        return read_pixels(W, H);
+    }
+};
+
+uint32_t rgb_at(const std::vector<unsigned char>& px, int x, int y)
+{
+    const unsigned char* p = &px[(size_t(y) * W + x) * 4];
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+}
+
+TEST(ObjectColumn, WholeAnimationFramesModuloTheSheet)
+{
+    ovk::texture sheet;
+    sheet.width = 400;
+    sheet.height = 40;
+    sheet.set_frame_size(40, 40);
+    EXPECT_EQ(object_column(sheet, 47.9f), 7u);
+    EXPECT_EQ(object_column(sheet, 9.99f), 9u);
+    EXPECT_EQ(object_column(sheet, 10.0f), 0u);
+    EXPECT_EQ(object_column(sheet, -3.5f), 7u);         // never a negative column
+    sheet.set_frame_size(0, 0);                         // no frame size: one cell, no division by 0
+    EXPECT_EQ(object_column(sheet, 47.9f), 0u);
+    sheet.set_frame_size(500, 40);                      // a cell wider than the sheet
+    EXPECT_EQ(object_column(sheet, 3.0f), 0u);
+}
+
+TEST(Scene, FrameShowsSkyAboveTheFloorGroundBelowAndTheBikeInTheCentre)
+{
+    fixture f;
+    GLint depth_before = 0, depth_after = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth_before);
+    std::vector<unsigned char> px = f.frame();
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth_after);
+    EXPECT_EQ(depth_after, depth_before);
+
+    EXPECT_EQ(rgb_at(px, 400, 300), frame_green);       // the frame's pivot in the window centre
+    EXPECT_EQ(rgb_at(px, 400, 320), sky_blue);          // only the pivot block is opaque
+    EXPECT_EQ(rgb_at(px, 100, 100), sky_blue);
+    // The floor is 2 units = 144 pixels below the frame at zoom 1.5.
+    EXPECT_EQ(rgb_at(px, 100, 443), sky_blue);
+    EXPECT_EQ(rgb_at(px, 100, 444), ground_red);
+    EXPECT_EQ(rgb_at(px, 100, 590), ground_red);
+    // The left wall at x 0 is 10 units = 720 pixels left of the frame: off screen.
+    EXPECT_EQ(rgb_at(px, 0, 300), sky_blue);
+    // The run clock, top right: segment f of its first digit.
+    const hud_layout& l = f.s->hud;
+    EXPECT_EQ(rgb_at(px, W - l.timer_width - l.margin_x, l.margin_y + 5), white);
+}
+
+TEST(Scene, ActiveObjectsShowTheirAnimationCellAndInactiveOnesNothing)
+{
+    fixture f;
+    f.s->anim_time = 47.9f;                             // frame_time 0 keeps it there
+    std::vector<unsigned char> px = f.frame();
+    // Food at (5, 2): 5 units left of the frame, 0.8 units (58 pixels) across.
+    EXPECT_EQ(rgb_at(px, 400 - 360, 300), cell_colour(7));
+    EXPECT_EQ(rgb_at(px, 400 - 360 + 25, 300 - 25), cell_colour(7));
+    EXPECT_EQ(rgb_at(px, 400 - 360 + 32, 300), sky_blue);
+    // The exit at (15, 2) is not active.
+    EXPECT_EQ(rgb_at(px, 400 + 360, 300), sky_blue);
+
+    f.lev.objects[1].active = 1;
+    px = f.frame();
+    EXPECT_EQ(rgb_at(px, 400 + 360, 300), exit_magenta);
+}
+
+TEST(Scene, LevelGoesToWholePixelsTowardZeroButSpritesDoNot)
+{
+    fixture f;
+    // z · c.x = 72 · -1.3986111 = -100.7: the level moves by -100 (not -101, not -100.7), so its left
+    // wall lands on pixel column 300 exactly.
+    f.rider.frame.pos = { 100.7 / 72, 2 };
+    std::vector<unsigned char> px = f.frame();
+    EXPECT_EQ(rgb_at(px, 299, 200), ground_red);
+    EXPECT_EQ(rgb_at(px, 300, 200), sky_blue);
+    // The frame sprite still sits on the exact centre.
+    EXPECT_EQ(rgb_at(px, 400, 300), frame_green);
+}
+
+TEST(Scene, BestTimeClockOnlyWhenThereIsOne)
+{
+    fixture f;
+    int32_t best_times[5] = { -1, 6123, -1, -1, -1 };
+    int32_t level_index = 0;
+    f.s->best_times = best_times;
+    f.s->level_index = &level_index;
+    const hud_layout& l = f.s->hud;
+
+    std::vector<unsigned char> px = f.frame();
+    EXPECT_EQ(rgb_at(px, l.margin_x, l.margin_y + 5), sky_blue);
+
+    level_index = 1;
+    px = f.frame();
+    EXPECT_EQ(rgb_at(px, l.margin_x, l.margin_y + 5), white);
+}
+
+TEST(Scene, HalfWayThroughATurnTheFrameIsEdgeOnButTheWheelsAreNot)
+{
+    fixture f;
+    f.rider.wheel1.pos = { 9, 2 };                      // 72 pixels left of the centre
+    for (double turn : { 1.0, 0.5 })
+    {
+        SCOPED_TRACE(turn);
+        f.rider.turn_anim.progress = turn;
+        std::vector<unsigned char> px = f.frame();
+        EXPECT_EQ(rgb_at(px, 400, 300) == frame_green, turn == 1.0);
+        EXPECT_EQ(rgb_at(px, 328, 300), wheel_yellow);
+    }
+}
