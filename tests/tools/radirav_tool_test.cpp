@@ -1,0 +1,435 @@
+// tests/tools/radirav_tool_test.cpp — the command-line companion, run as the built binary on
+// fixtures made by the project's own writers.
+#include "framework/archive.h"
+#include "game/progress.h"
+#include "game/replay.h"
+#include "level/level.h"
+#include "physics/headless_run.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+struct tool_result
+{
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+void put_file(const std::string& path, const bytes& b)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// Runs the built tool with `args` in `cwd`; its output goes through files in `dir`.
+tool_result run_tool(const temp_dir& dir, std::vector<std::string> args)
+{
+    const std::string tool = std::string(binary_dir()) + "/radirav-tool";
+    const std::string out = dir.file(".out"), err = dir.file(".err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.path.c_str());
+    std::vector<char*> argv{ const_cast<char*>(tool.c_str()) };
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    tool_result r;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ) == 0)
+    {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+}
+
+// The number after the anchors, found in order: number_after(json, {"\"wheel1\"", "\"x\":"}).
+double number_after(const std::string& text, std::initializer_list<const char*> anchors)
+{
+    size_t at = 0;
+    for (const char* a : anchors)
+    {
+        at = text.find(a, at);
+        if (at == std::string::npos)
+        {
+            ADD_FAILURE() << "no " << a << " in " << text;
+            return std::nan("");
+        }
+        at += std::strlen(a);
+    }
+    return std::strtod(text.c_str() + at, nullptr);
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// A floor under the start and the exit `exit_x` units behind it, the way the bike faces: full
+// throttle reaches it in a few thousand steps.
+level tiny_level(double exit_x = -1.5)
+{
+    level lev;
+    lev.level_id = 42;
+    std::strcpy(lev.level_name, "Tiny");
+    polygon floor;
+    floor.vertices = { { -20, 0.5 }, { 20, 0.5 }, { 20, 5 }, { -20, 5 } };   // file y points down
+    floor.vertex_count = 4;
+    lev.polygons.push_back(floor);
+    lev.objects.push_back({ 0, 0, object_start, 0, 0, 0 });
+    lev.objects.push_back({ exit_x, 0, object_exit, 0, 0, 0 });
+    return lev;
+}
+
+// What the game records for a run: the frames, and the number of the last step sampled.
+replay record_run(level lev, const std::vector<control_frame>& controls, int32_t max_steps)
+{
+    physics_world world;
+    prepare_headless(world, lev);
+    headless_result run = run_headless(world, controls.data(), controls.size(), max_steps);
+    replay r;
+    std::strcpy(r.level_file, "tiny.lev");
+    for (const control_frame& c : controls)
+        append_frame(r, c.step, { c.throttle, c.brake, c.kick_ccw, c.kick_cw, c.turn });
+    r.last_step = run.steps - 1;
+    r.result = run.outcome == run_outcome::finished ? run.finish_time : -1;
+    return r;
+}
+
+const std::vector<control_frame> full_throttle = { { 0, 1, 0, 0, 0, 0 } };
+
+struct RadiravToolFiles : ::testing::Test
+{
+    temp_dir dir;
+    void SetUp() override
+    {
+        ASSERT_TRUE(std::filesystem::create_directory(dir.file("lev")));
+        ASSERT_TRUE(write_level(tiny_level(), dir.file("lev/tiny.lev").c_str()));
+    }
+};
+
+} // namespace
+
+TEST(RadiravTool, UsageHelpAndExitCodes)
+{
+    temp_dir dir;
+    struct usage_case { std::vector<std::string> args; int status; const char* what; };
+    const usage_case cases[] = {
+        { {}, 2, "no command" },
+        { { "--help" }, 0, "overview" },
+        { { "fly" }, 2, "unknown command" },
+        { { "level", "melt" }, 2, "unknown subcommand" },
+        { { "level", "info" }, 2, "missing file" },
+        { { "level", "info", "a.lev", "--bogus" }, 2, "unknown option" },
+        { { "trace", "a.lev", "b.rek" }, 2, "trace without --at" },
+        { { "trace", "a.lev", "b.rek", "--at", "1,x" }, 2, "bad step list" },
+        { { "trace", "a.lev", "b.rek", "--at", "-1" }, 2, "negative step" },
+        { { "archive", "pack", "out.dat", "a", "--skip" }, 2, "option without its value" },
+        { { "level", "info", "--help" }, 0, "help" },
+        { { "level", "check", "--help" }, 0, "help" },
+        { { "replay", "info", "--help" }, 0, "help" },
+        { { "replay", "verify", "--help" }, 0, "help" },
+        { { "trace", "--help" }, 0, "help" },
+        { { "archive", "pack", "--help" }, 0, "help" },
+        { { "archive", "list", "--help" }, 0, "help" },
+        { { "archive", "extract", "--help" }, 0, "help" },
+        { { "progress", "show", "--help" }, 0, "help" },
+    };
+    for (const usage_case& c : cases)
+    {
+        std::string joined;
+        for (const std::string& a : c.args)
+            joined += a + " ";
+        SCOPED_TRACE(joined);
+        tool_result r = run_tool(dir, c.args);
+        EXPECT_EQ(r.status, c.status);
+        if (c.status == 0)
+            EXPECT_TRUE(contains(r.out, "usage:")) << r.out;
+        else
+            EXPECT_TRUE(r.out.empty()) << "errors go to stderr: " << r.out;
+    }
+}
+
+TEST_F(RadiravToolFiles, LevelInfoShowsWhatTheReaderHolds)
+{
+    level lev = tiny_level();
+    polygon passive;
+    passive.vertices = { { 1, -1 }, { 2, -1 }, { 1.5, -2 } };
+    passive.vertex_count = 3;
+    passive.passive = 1;
+    lev.polygons.push_back(passive);
+    lev.objects.push_back({ 7.25, 2.5, object_food, 3, 11, 0 });
+    ASSERT_TRUE(write_level(lev, dir.file("info.lev").c_str()));
+
+    tool_result r = run_tool(dir, { "level", "info", "info.lev", "--json" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, R"("accepted":true)")) << r.out;
+    EXPECT_TRUE(contains(r.out, R"("version":14,"level_id":42,"level_name":"Tiny")")) << r.out;
+    EXPECT_TRUE(contains(r.out, R"({"passive":true,"vertices":[[1,-1],[2,-1],[1.5,-2]]})")) << r.out;
+    EXPECT_TRUE(contains(r.out, R"({"x":7.25,"y":2.5,"kind":2,"effect":3,"extra":11})"))
+        << "object y as held in memory (up): " << r.out;
+    EXPECT_TRUE(contains(r.out, R"("bounds_min":[-20,0.5],"bounds_max":[20,5])")) << r.out;
+
+    level read;
+    ASSERT_TRUE(read_level(read, dir.file("info.lev").c_str()));
+    for (level_object& o : read.objects)
+        o.y = -o.y;
+    EXPECT_EQ(number_after(r.out, { "\"checksum\":" }), level_checksum(read, true));
+
+    tool_result text = run_tool(dir, { "level", "info", "info.lev" });
+    EXPECT_EQ(text.status, 0);
+    EXPECT_TRUE(contains(text.out, "food (2) at 7.25 2.5, effect 3, extra 11")) << text.out;
+}
+
+TEST_F(RadiravToolFiles, LevelCheckGivesTheReasons)
+{
+    const bytes good = encode_level(tiny_level());
+    bytes bad_magic = good, bad_version = good, bad_checksum = good;
+    bad_magic[0] = 'Q';
+    bad_version[4] = '5';
+    bad_checksum[146 + 5] ^= 0x10;  // the first vertex's x: -20 becomes about -20.5
+    level two_vertices = tiny_level();
+    two_vertices.polygons[0].vertices.resize(2);
+    two_vertices.polygons[0].vertex_count = 2;
+    put_file(dir.file("magic.lev"), bad_magic);
+    put_file(dir.file("version.lev"), bad_version);
+    put_file(dir.file("sum.lev"), bad_checksum);
+    put_file(dir.file("cut.lev"), bytes(good.begin(), good.end() - 9));
+    put_file(dir.file("two.lev"), encode_level(two_vertices));
+
+    tool_result r = run_tool(dir, { "level", "check", "lev/tiny.lev", "magic.lev", "version.lev", "sum.lev",
+                                    "cut.lev", "two.lev" });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "lev/tiny.lev: ok\n"
+                     "magic.lev: not a level file\n"
+                     "version.lev: unknown version\n"
+                     "sum.lev: checksum mismatch\n"
+                     "cut.lev: bad object count\n"
+                     "two.lev: bad vertex count\n");
+
+    EXPECT_EQ(run_tool(dir, { "level", "check", "lev/tiny.lev" }).status, 0);
+    EXPECT_EQ(run_tool(dir, { "level", "check", "lev/tiny.lev", "absent.lev" }).status, 2);
+
+    tool_result refused = run_tool(dir, { "level", "info", "sum.lev", "--json" });
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "{\"accepted\":false,\"reason\":\"checksum mismatch\"}\n");
+    EXPECT_EQ(run_tool(dir, { "level", "info", "absent.lev" }).status, 2);
+}
+
+TEST_F(RadiravToolFiles, ReplayInfoAndTampering)
+{
+    replay r;
+    std::strcpy(r.level_file, "tiny.lev");
+    r.result = 1234;
+    r.last_step = 90;
+    append_frame(r, 0, { 1, 0, 0, 0, 0 });
+    append_frame(r, 40, { 0, 1, 0, 1, 1 });
+    ASSERT_TRUE(write_replay(r, dir.file("run.rek").c_str()));
+
+    tool_result info = run_tool(dir, { "replay", "info", "run.rek", "--json" });
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.out, R"({"valid":true,"level_file":"tiny.lev","result":1234,"last_step":90,"frames":2})" "\n");
+    tool_result frames = run_tool(dir, { "replay", "info", "run.rek", "--json", "--frames" });
+    EXPECT_TRUE(contains(frames.out, R"({"step":40,"throttle":0,"brake":1,"kick_ccw":0,"kick_cw":1,"turn":1})"))
+        << frames.out;
+
+    bytes tampered = encode_replay(r);
+    tampered[34] ^= 1;   // result
+    put_file(dir.file("tampered.rek"), tampered);
+    tool_result bad = run_tool(dir, { "replay", "info", "tampered.rek" });
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(contains(bad.out, "MISMATCH")) << bad.out;
+
+    put_file(dir.file("short.rek"), bytes(tampered.begin(), tampered.begin() + 20));
+    tool_result unusable = run_tool(dir, { "replay", "info", "short.rek" });
+    EXPECT_EQ(unusable.status, 2);
+    EXPECT_TRUE(contains(unusable.err, "file cut short")) << unusable.err;
+}
+
+TEST_F(RadiravToolFiles, ReplayVerifyPlaysTheRunBack)
+{
+    const replay finished = record_run(tiny_level(), full_throttle, 100000);
+    ASSERT_GT(finished.result, 0) << "the fixture must reach the exit";
+    ASSERT_TRUE(write_replay(finished, dir.file("finish.rek").c_str()));
+
+    tool_result ok = run_tool(dir, { "replay", "verify", "finish.rek", "--json" });
+    EXPECT_EQ(ok.status, 0) << ok.out << ok.err;
+    EXPECT_EQ(ok.out, "{\"valid\":true,\"outcome\":\"finished\",\"finish_time\":" + std::to_string(finished.result) +
+                          ",\"steps\":" + std::to_string(finished.last_step + 1) + ",\"stored_result\":" +
+                          std::to_string(finished.result) + ",\"match\":true}\n");
+
+    // A checksum-valid replay that claims a better time does not match.
+    replay bragging = finished;
+    bragging.result -= 1;
+    ASSERT_TRUE(write_replay(bragging, dir.file("brag.rek").c_str()));
+    tool_result brag = run_tool(dir, { "replay", "verify", "brag.rek", "--json" });
+    EXPECT_EQ(brag.status, 1);
+    EXPECT_TRUE(contains(brag.out, R"("match":false)")) << brag.out;
+
+    // Stopped one step short of the finish: no finish, and a stored -1 matches that.
+    replay stopped = finished;
+    stopped.last_step -= 1;
+    stopped.result = -1;
+    ASSERT_TRUE(write_replay(stopped, dir.file("stopped.rek").c_str()));
+    tool_result none = run_tool(dir, { "replay", "verify", "stopped.rek", "--json" });
+    EXPECT_EQ(none.status, 0) << none.out;
+    EXPECT_TRUE(contains(none.out, R"("outcome":"none","finish_time":0,"steps":)" +
+                                       std::to_string(finished.last_step))) << none.out;
+
+    bytes tampered = encode_replay(finished);
+    tampered[50] ^= 1;   // first frame's step
+    put_file(dir.file("tampered.rek"), tampered);
+    tool_result refused = run_tool(dir, { "replay", "verify", "tampered.rek", "--json" });
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(contains(refused.out, R"("valid":false)")) << refused.out;
+
+    // The level is looked up under --levels.
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("elsewhere")));
+    EXPECT_EQ(run_tool(dir, { "replay", "verify", "finish.rek", "--levels", "elsewhere" }).status, 2);
+    std::filesystem::rename(dir.file("lev/tiny.lev"), dir.file("elsewhere/tiny.lev"));
+    EXPECT_EQ(run_tool(dir, { "replay", "verify", "finish.rek", "--levels", "elsewhere" }).status, 0);
+}
+
+TEST_F(RadiravToolFiles, TraceMatchesTheModel)
+{
+    const replay finished = record_run(tiny_level(), full_throttle, 100000);
+    ASSERT_TRUE(write_replay(finished, dir.file("finish.rek").c_str()));
+    const int32_t end = finished.last_step + 1;
+    tool_result r = run_tool(dir, { "trace", "lev/tiny.lev", "finish.rek", "--json", "--at",
+                                    "1,0," + std::to_string(end + 50) });
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // The model in-process: reset, then one step with the first frame's controls.
+    level lev;
+    ASSERT_TRUE(read_level(lev, dir.file("lev/tiny.lev").c_str()));
+    physics_world world;
+    prepare_headless(world, lev);
+    reset(world);
+    bike_state& bike = *world.bikes[0];
+    const bike_state at_reset = bike;
+    bike.throttle = 1;
+    step_bike(world, bike);
+    const bike_state after_one = bike;
+
+    const struct { const char* snapshot; const bike_state& expected; } cases[] = {
+        { "{\"step\":0,", at_reset },
+        { "{\"step\":1,", after_one },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.snapshot);
+        const bike_state& b = c.expected;
+        EXPECT_EQ(number_after(r.out, { c.snapshot, "\"frame\"", "\"x\":" }), b.frame.pos.x);
+        EXPECT_EQ(number_after(r.out, { c.snapshot, "\"frame\"", "\"angle\":" }), b.frame.angle);
+        EXPECT_EQ(number_after(r.out, { c.snapshot, "\"wheel1\"", "\"y\":" }), b.wheel1.pos.y);
+        EXPECT_EQ(number_after(r.out, { c.snapshot, "\"wheel1\"", "\"spin\":" }), b.wheel1.spin);
+        EXPECT_EQ(number_after(r.out, { c.snapshot, "\"wheel2\"", "\"vx\":" }), b.wheel2.velocity.x);
+        EXPECT_EQ(number_after(r.out, { c.snapshot, "\"wheel2\"", "\"vy\":" }), b.wheel2.velocity.y);
+        EXPECT_EQ(number_after(r.out, { c.snapshot, "\"rider\"", "\"y\":" }), b.rider.y);
+        EXPECT_EQ(number_after(r.out, { c.snapshot, "\"head\"", "\"x\":" }), b.head.x);
+    }
+    EXPECT_EQ(number_after(r.out, { "{\"step\":1,", "\"time\":" }), world.step) << "time after one step";
+
+    // Asked past the end: the final state, with the steps really run.
+    const std::string last = "{\"step\":" + std::to_string(end + 50) + ",\"steps_run\":" + std::to_string(end);
+    EXPECT_TRUE(contains(r.out, last)) << r.out;
+    EXPECT_EQ(number_after(r.out, { last.c_str(), "\"finish_time\":" }), finished.result);
+    EXPECT_TRUE(contains(r.out, R"("outcome":"finished")"));
+}
+
+TEST_F(RadiravToolFiles, ArchivePackListExtract)
+{
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("res")));
+    put_file(dir.file("res/a.txt"), { 'h', 'e', 'l', 'l', 'o' });
+    put_file(dir.file("res/b.bin"), bytes(300, 7));
+    for (const char* scramble : { "", "--scramble" })
+    {
+        SCOPED_TRACE(scramble);
+        std::vector<std::string> pack = { "archive", "pack", "pack.dat", "res/a.txt", "res/b.bin", "--skip", "4" };
+        if (*scramble)
+            pack.push_back(scramble);
+        ASSERT_EQ(run_tool(dir, pack).status, 0);
+
+        tool_result list = run_tool(dir, { "archive", "list", "pack.dat", "--json" });
+        EXPECT_EQ(list.status, 0);
+        EXPECT_EQ(list.out, R"({"entries":[{"name":"a.txt","size":5},{"name":"b.bin","size":300}]})" "\n");
+
+        EXPECT_EQ(run_tool(dir, { "archive", "extract", "pack.dat", "b.bin", "-o", "out.bin" }).status, 0);
+        EXPECT_EQ(slurp(dir.file("out.bin")), slurp(dir.file("res/b.bin")));
+        EXPECT_EQ(run_tool(dir, { "archive", "extract", "pack.dat", "a.txt" }).status, 0);
+        EXPECT_EQ(slurp(dir.file("a.txt")), "hello");
+    }
+    EXPECT_EQ(run_tool(dir, { "archive", "extract", "pack.dat", "c.txt" }).status, 1);
+    EXPECT_EQ(run_tool(dir, { "archive", "list", "res/a.txt" }).status, 2) << "not an archive";
+    EXPECT_EQ(run_tool(dir, { "archive", "pack", "p2.dat", "res/missing" }).status, 2);
+}
+
+TEST_F(RadiravToolFiles, ProgressShow)
+{
+    const progress p = { { 6000, -1, 12345, 0, 99 }, { 87, 83, 290, 262, 32, 9999 } };
+    ASSERT_TRUE(write_progress(p, dir.file("state.dat").c_str()));
+    tool_result text = run_tool(dir, { "progress", "show" });
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, "format: current\n"
+                        "checksum: valid\n"
+                        "level 1: 01:00:00\n"
+                        "level 2: none\n"
+                        "level 3: 02:03:45\n"
+                        "level 4: 00:00:00\n"
+                        "level 5: 00:00:99\n"
+                        "throttle: W\n"
+                        "brake: S\n"
+                        "rotate left: F1\n"
+                        "rotate right: Right\n"
+                        "alovolt: Space\n"
+                        "flip: key 9999\n");
+
+    bytes tampered = encode_progress(p);
+    tampered[12] ^= 1;
+    put_file(dir.file("tampered.dat"), tampered);
+    tool_result bad = run_tool(dir, { "progress", "show", "tampered.dat", "--json" });
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(contains(bad.out, R"({"format":"current","valid":false,"best_times":[6001,)")) << bad.out;
+
+    // The oldest format is shown, not upgraded: the tool writes nothing.
+    const bytes oldest = { 0x10, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF };
+    put_file(dir.file("old.dat"), oldest);
+    tool_result old = run_tool(dir, { "progress", "show", "old.dat", "--json" });
+    EXPECT_EQ(old.status, 0);
+    EXPECT_TRUE(contains(old.out, R"("format":"oldest","valid":true,"best_times":[16,-1,-1,-1,-1])")) << old.out;
+    EXPECT_TRUE(contains(old.out, R"({"action":"throttle","code":265,"name":"Up"})")) << old.out;
+    EXPECT_EQ(slurp(dir.file("old.dat")).size(), 8u);
+
+    EXPECT_EQ(run_tool(dir, { "progress", "show", "absent.dat" }).status, 2);
+}

@@ -1,0 +1,45 @@
+// tools/radirav-tool/playback.cpp — replay and level loading for headless runs.
+#include "tools/radirav-tool/playback.h"
+
+#include <cstdint>
+#include <cstdio>
+
+bool load_replay(const std::string& path, replay& r, bool& valid)
+{
+    replay_error why = replay_error::none;
+    valid = read_replay(r, path.c_str(), &why);
+    if (!valid && why != replay_error::checksum)
+    {
+        std::fprintf(stderr, "radirav-tool: %s: %s\n", path.c_str(), replay_error_text(why));
+        return false;
+    }
+    return true;
+}
+
+bool load_level(const std::string& path, level& lev)
+{
+    level_error why = level_error::none;
+    if (!read_level(lev, path.c_str(), &why))
+    {
+        std::fprintf(stderr, "radirav-tool: level %s: %s\n", path.c_str(), level_error_text(why));
+        return false;
+    }
+    return true;
+}
+
+std::vector<control_frame> control_frames(const replay& r)
+{
+    std::vector<control_frame> frames;
+    frames.reserve(r.frames.size());
+    for (const replay_frame& f : r.frames)
+        frames.push_back({ f.step, f.throttle, f.brake, f.kick_ccw, f.kick_cw, f.turn });
+    return frames;
+}
+
+int32_t recorded_steps(const replay& r)
+{
+    // last_step is the number of the last step sampled; a damaged or empty value gives no steps.
+    if (r.last_step < 0)
+        return 0;
+    return r.last_step == INT32_MAX ? INT32_MAX : r.last_step + 1;
+}
