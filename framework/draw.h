@@ -142,7 +142,8 @@ void draw_textured_mesh(const texture& t, const mesh& m, vec2f offset, vec2f sca
 int draw_mesh(const mesh& m);
 
 // Lines and points sit on pixel centres: coordinates from the first point or corner get +0.5, those
-// from the second get +0.6 so that the closing pixel of a line is reached too.
+// from the second get +0.6. A rectangle from (10, 10) to (20, 20) outlines pixels 10 to 20 inclusive
+// on both axes; a lone line, by GL's rule, leaves out its last pixel.
 void draw_point(vec2f p);
 void draw_line(vec2f a, vec2f b);
 void draw_rect(vec2f a, vec2f b);
