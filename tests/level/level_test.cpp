@@ -305,37 +305,46 @@ TEST(LevelReader, ChecksumToleranceAndCoverage)
 
 TEST(LevelChecksum, SumsInTheWrittenOrder)
 {
-    // Values chosen so that other groupings round differently: each polygon's vertex sum is formed
-    // first, and each object's x + y + kind is formed before it joins the total.
+    // Values chosen so that other groupings round differently (near 1e16 a double steps by 2):
+    // each vertex's x + y is formed first, then each polygon's sum, which then joins the total.
     level lev;
     polygon big, small;
-    big.vertices = { { 1e16, 0 }, { 1, 0 }, { 1, 0 } };
+    big.vertices = { { 1e16, 0 }, { 1, 1 }, { 1, 0 } };
     small.vertices = { { 1, 0 }, { 1, 0 }, { 1, 0 } };
     lev.polygons = { big, small };
-    level_object obj;
-    obj.x = 1;
-    obj.y = 0.5;
-    obj.kind = 1;
-    lev.objects = { obj };
     decoration deco;
     deco.x = 3;
     deco.y = 1;
     lev.decorations = { deco };
-
     double big_sum = 0;
     big_sum += 1e16 + 0.0;
+    big_sum += 1.0 + 1.0;
     big_sum += 1.0 + 0.0;
-    big_sum += 1.0 + 0.0;
+    double small_sum = 0;
+    for (int i = 0; i < 3; i++)
+        small_sum += 1.0 + 0.0;
     double total = 0;
     total += big_sum;
-    total += (1.0 + 0.0) + (1.0 + 0.0) + (1.0 + 0.0);
-    total += 1.0 + 0.5 + 1.0;
-    const double without = total * 3247.764325643;
-    total += 3.0 + 1.0;
-    const double with = total * 3247.764325643;
-    EXPECT_EQ(level_checksum(lev, false), without);
-    EXPECT_EQ(level_checksum(lev, true), with);
-    EXPECT_NE(without, (1e16 + 3 + 3 + 2.5) * 3247.764325643);
+    total += small_sum;
+    EXPECT_EQ(level_checksum(lev, false), total * 3247.764325643);
+    EXPECT_EQ(level_checksum(lev, true), (total + (3.0 + 1.0)) * 3247.764325643);
+    // Every coordinate straight into the total lands elsewhere.
+    EXPECT_NE(level_checksum(lev, false),
+              (1e16 + 0.0 + 1.0 + 1.0 + 1.0 + 0.0 + 1.0 + 0.0 + 1.0 + 0.0 + 1.0 + 0.0) * 3247.764325643);
+
+    // An object's x + y + kind is formed before it joins the total: 1 + ((0.1 + 0.3) + 1) is 2.4,
+    // other groupings give 2.4000000000000004.
+    level objects;
+    polygon unit;
+    unit.vertices = { { 1, 0 }, { 0, 0 }, { 0, 0 } };
+    objects.polygons = { unit };
+    level_object obj;
+    obj.x = 0.1;
+    obj.y = 0.3;
+    obj.kind = 1;
+    objects.objects = { obj };
+    EXPECT_EQ(level_checksum(objects, false), (1.0 + (0.1 + 0.3 + 1.0)) * 3247.764325643);
+    EXPECT_NE(level_checksum(objects, false), (1.0 + 0.1 + 0.3 + 1.0) * 3247.764325643);
 }
 
 TEST(LevelReader, SectionCounts)
@@ -490,7 +499,7 @@ TEST(LevelReader, OptionalTrailer)
         { "intact, version 6", 6, [](bytes&) {}, true, true },
         { "followed by junk", 14, [](bytes& b) { b.insert(b.end(), 7, 0xEE); }, true, true },
         { "bad end marker", 14, [](bytes& b) { b[b.size() - 1] = 0x01; }, false, true },
-        { "end marker missing", 14, [](bytes& b) { b.resize(b.size() - 4); }, false, true },
+        { "end marker missing", 14, [](bytes& b) { b.erase(b.end() - 4, b.end()); }, false, true },
         { "bad start marker", 14, [](bytes& b) { b[v14_at::end] ^= 0xFF; }, false, false },
         { "no trailer at all", 14, [](bytes& b) { b.resize(v14_at::end); }, false, false },
         { "no trailer, version 6", 6, [](bytes& b) { b.resize(v6_at::end); }, false, false },
