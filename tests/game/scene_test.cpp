@@ -5,6 +5,7 @@
 #include "framework/context.h"
 #include "framework/draw.h"
 #include "framework/gl.h"
+#include "framework/text.h"
 #include "framework/texture.h"
 #include "level/level.h"
 #include "level/level_mesh.h"
@@ -13,8 +14,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
+
+// Counts the program's own heap allocations, so a test can tell that a frame makes none.
+static size_t allocation_count = 0;
+void* operator new(size_t n)
+{
+    ++allocation_count;
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -233,4 +249,24 @@ TEST(Scene, HalfWayThroughATurnTheFrameIsEdgeOnButTheWheelsAreNot)
         EXPECT_EQ(rgb_at(px, 400, 300) == frame_green, turn == 1.0);
         EXPECT_EQ(rgb_at(px, 328, 300), wheel_yellow);
     }
+}
+
+TEST(Scene, FrameMakesNoHeapAllocation)
+{
+    fixture f;
+    int32_t best_times[5] = { 6123, -1, -1, -1, -1 };
+    int32_t level_index = 0;
+    f.s->best_times = best_times;
+    f.s->level_index = &level_index;
+    f.context.frame_time = 6;                           // a chat line every frame
+    ovk::text formats;
+    formats.lines = { "hello %s" };
+    f.s->chat_text = &formats;
+    f.frame();
+
+    std::strcpy(f.s->chat_lines[0], "hi pilot");
+    size_t before = allocation_count;
+    render_frame(*f.s, f.rider);
+    EXPECT_EQ(allocation_count, before);
+    EXPECT_STREQ(f.s->chat_lines[0], "hello pilot");
 }
