@@ -68,7 +68,8 @@ bool write_archive_to(FILE* archive, const std::vector<std::string>& inputs, int
     if (std::fwrite(header, 1, 2, archive) != 2 || !write_block(archive, header + 2, 4, scrambled))
         return false;
     const std::vector<unsigned char> placeholder(size_t(archive_entry_size) * n, 0);
-    if (std::fwrite(placeholder.data(), 1, placeholder.size(), archive) != placeholder.size())
+    if (!placeholder.empty() &&
+        std::fwrite(placeholder.data(), 1, placeholder.size(), archive) != placeholder.size())
         return false;
 
     std::vector<archive_entry> table(n);
@@ -85,7 +86,7 @@ bool write_archive_to(FILE* archive, const std::vector<std::string>& inputs, int
         std::strcpy(entry.name, inputs[i].c_str() + skip);
         entry.start = int32_t(position);
         entry.end = int32_t(position + int64_t(bytes.size()));
-        if (std::fwrite(bytes.data(), 1, bytes.size(), archive) != bytes.size())
+        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), archive) != bytes.size())
             return false;
         position = entry.end;
     }

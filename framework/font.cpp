@@ -145,7 +145,7 @@ font* read_font(FILE* stream, long size, const char* /*name*/)
     {
         glyph& g = f->glyphs[i];
         const size_t mask_row = size_t(g.width) * 4;
-        for (int j = 0; j < g.height; ++j)
+        for (int j = 0; mask_row > 0 && j < g.height; ++j)
             std::memcpy(&atlas->pixels[size_t(g.atlas_y + j) * atlas_row + size_t(g.atlas_x) * 4],
                         &masks[i][size_t(j) * mask_row], mask_row);
         g.s0 = g.atlas_x * inverse_width;

@@ -19,7 +19,8 @@ void write_bytes(const std::string& path, const bytes& content)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
-    std::fwrite(content.data(), 1, content.size(), f);
+    if (!content.empty())
+        std::fwrite(content.data(), 1, content.size(), f);
     std::fclose(f);
 }
 
@@ -39,6 +40,8 @@ bytes entry_bytes(ovk::archive_reader& reader, const char* name)
     if (!stream)
         return {};
     bytes content(size_t(ovk::entry_size(reader, name)));
+    if (content.empty())
+        return content;
     const size_t n = std::fread(content.data(), 1, content.size(), stream);
     content.resize(n);
     return content;

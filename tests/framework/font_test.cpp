@@ -55,7 +55,8 @@ std::unique_ptr<ovk::font> read_bytes(const bytes& file)
     temp_dir dir;
     const std::string path = dir.file("font.abc");
     FILE* out = std::fopen(path.c_str(), "wb");
-    std::fwrite(file.data(), 1, file.size(), out);
+    if (!file.empty())
+        std::fwrite(file.data(), 1, file.size(), out);
     std::fclose(out);
     test_gl_window(64, 64);
     FILE* in = std::fopen(path.c_str(), "rb");
