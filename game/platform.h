@@ -1,0 +1,45 @@
+// game/platform.h — the two services the menu needs from the operating system: listing the saved
+// replays, and starting the desktop's text editor without waiting for it. Linux (POSIX) versions.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Names (without the directory) of the regular files in `directory` whose names end exactly in
+// ".rek", sorted byte-wise so the list is the same every time. Empty when the directory is missing
+// or unreadable.
+std::vector<std::string> list_replay_files(const char* directory);
+
+// What the editor choice looks at, so that the choice can be made without touching the real
+// environment. `visual` and `editor` are the values of $VISUAL and $EDITOR (null when unset);
+// `can_run` says whether a program name (a bare name searched on PATH, or a path) can be executed.
+struct editor_environment
+{
+    const char* visual = nullptr;
+    const char* editor = nullptr;
+    std::function<bool(const std::string& program)> can_run;
+};
+
+// The command line to start an editor with no file, first choice first:
+//   1. $VISUAL, as it stands (its words split on blanks);
+//   2. $EDITOR inside a terminal emulator: x-terminal-emulator -e ..., else xterm -e ...;
+//   3. the first graphical editor found: gnome-text-editor, gedit, kate, mousepad, xed, pluma,
+//      leafpad.
+// A variable that is unset, blank, or whose program cannot be run is passed over. Empty when
+// nothing fits.
+std::vector<std::string> choose_editor_command(const editor_environment& env);
+
+// True when `program` can be executed: a name with a slash is checked as a path, a bare name is
+// looked for in the directories of $PATH.
+bool program_on_path(const std::string& program);
+
+// Starts `argv` (argv[0] searched on PATH) fully detached: the program gets its own session and
+// /dev/null as input, and an intermediate child that exits at once hands it to init, so it never
+// blocks the caller and never becomes a zombie of this process. Returns false only when no process
+// could be created; a program that then fails to start is not reported.
+bool start_detached(const std::vector<std::string>& argv);
+
+// choose_editor_command on the real environment, then start_detached. False when there is no editor
+// or it could not be started; the menu ignores the result.
+bool start_text_editor();

@@ -1,0 +1,307 @@
+// game/screen_zirn.cpp — level start, the per-frame catch-up, the step handler's three modes, and
+// the end of a run.
+#include "game/screen_zirn.h"
+
+#include "framework/draw.h"
+#include "framework/font.h"
+#include "framework/gl.h"
+#include "framework/input_state.h"
+#include "framework/resource_registry.h"
+#include "game/context_zirn.h"
+#include "game/scene.h"
+#include "level/asset_set.h"
+#include "level/level.h"
+#include "level/level_mesh.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const int key_escape = 256;
+const int key_f1 = 290;
+const int key_zoom_in = 61;     // "=", read directly, not through the bindings
+const int key_zoom_out = 45;    // "-"
+
+}
+
+bool is_builtin_level(int32_t level_index, int32_t level_id)
+{
+    return level_index >= 0 && level_index < 5 && builtin_level_ids[level_index] == level_id;
+}
+
+void draw_demo_controls(bike_state& bike)
+{
+    // Separate statements: the order of the draws is part of what a seed reproduces.
+    bike.throttle = std::rand() % 3 == 0;
+    bike.brake = std::rand() % 40 == 0;
+    bike.kick_ccw = std::rand() % 1500 == 0;
+    bike.kick_cw = std::rand() % 1500 == 0;
+    bike.turn = std::rand() % 800 == 0;
+}
+
+void read_key_controls(bike_state& bike, const unsigned char* keys, const int32_t bindings[6])
+{
+    auto held = [&](int binding) {
+        int32_t key = bindings[binding];
+        return key >= 0 && key < ovk::key_count && keys[key] != 0;
+    };
+    bike.throttle = held(binding_throttle);
+    bike.brake = held(binding_brake);
+    bike.kick_ccw = held(binding_rotate_left);
+    bike.kick_cw = held(binding_rotate_right);
+    bike.turn = held(binding_flip);
+    if (held(binding_alovolt))
+    {
+        bike.kick_ccw = 1;
+        bike.kick_cw = 1;
+    }
+}
+
+screen_zirn::screen_zirn() = default;
+screen_zirn::~screen_zirn() = default;
+
+bool screen_zirn::init()
+{
+    scene = std::make_unique<::scene>();
+    load_level_assets(*scene, *context, world);
+    context->show_cursor(false);
+    play = static_cast<context_zirn*>(context);
+    level = std::make_unique<::level>();
+    font = resources->load_font("res/small.abc");
+    if (resources->error_count() != 0)
+    {
+        std::printf("resource loading errors occured\n");
+        return false;
+    }
+    bike = &add_bike(world);
+    set_rate(world, 1000);
+    world.on_outcome = [this](int32_t event, int32_t value) { on_simulation_event(event, value); };
+    font->spacing = 1;
+    font->line_height = 12;
+    scene->best_times = play->progress.best_times;
+    scene->level_index = &play->level_index;
+    on_resize(context->width, context->height);
+    return true;
+}
+
+void screen_zirn::enter()
+{
+    // Stepping the world while it is rebuilt and its clock moved would run the new level's first
+    // steps against the old clock: start once the frame's steps are done.
+    if (stepping)
+    {
+        run_active = false;
+        start_pending = true;
+        return;
+    }
+    start_level();
+}
+
+void screen_zirn::start_level()
+{
+    run_active = false;
+    run_ready = false;
+    char path[96];
+    std::snprintf(path, sizeof path, "lev/%s", play->level_file);
+    clear_level(*level);
+    // A replay can name any level file. Neither an unreadable level nor one that is not the
+    // built-in level for level_index may be played: its index would reach past the best times.
+    if (!read_level(*level, path) || !is_builtin_level(play->level_index, level->level_id))
+    {
+        context->quit();
+        return;
+    }
+    build_level_meshes(*scene, *level);
+    if (!build(world, *level))
+    {
+        context->quit();
+        return;
+    }
+    reset(world);
+    set_start_clock(world, context->now());
+    if (!play->replay_mode)
+        clear_replay(play->replay);
+    run_ready = true;
+    run_active = true;
+}
+
+void screen_zirn::update()
+{
+    if (!run_ready)
+        return;
+    float& zoom = scene->zoom;
+    if (input->keys[key_zoom_in])
+        zoom = float(zoom * (1 + context->frame_time));
+    if (input->keys[key_zoom_out])
+        zoom = float(zoom / (1 + context->frame_time));
+
+    stepping = true;
+    advance(world, context->now());
+    stepping = false;
+
+    if (start_pending)
+    {
+        start_pending = false;
+        restart_pending = false;
+        start_level();
+    }
+    else if (restart_pending)
+    {
+        restart_pending = false;
+        restart_now();
+    }
+    if (run_ready)
+        draw();
+}
+
+void screen_zirn::draw()
+{
+    render_frame(*scene, *bike);
+    ovk::color(1, 1, 1, 1);
+    ovk::swap_buffers();
+}
+
+void screen_zirn::on_resize(int, int height)
+{
+    scene->hud = compute_hud_layout(height);
+}
+
+void screen_zirn::on_key(int key, bool pressed)
+{
+    if (!pressed)
+        return;
+    if (key == key_escape)
+    {
+        if (!play->replay_mode)
+            play->last_result = result_failed;
+        run_active = false;
+        start_pending = false;
+        restart_pending = false;
+        context->switch_screen("menu");
+    }
+    else if (key == key_f1)
+        context->toggle_borderless();
+    else if (key == ovk::key_enter)
+    {
+        if (!play->replay_mode)
+            restart();
+    }
+}
+
+void screen_zirn::restart()
+{
+    if (!run_ready)
+        return;
+    // Enter is usually seen by the poll inside a step: the advance in progress computed its target
+    // from the old start clock, and the new run must not be stepped against it.
+    if (stepping)
+    {
+        run_active = false;
+        restart_pending = true;
+        return;
+    }
+    restart_now();
+}
+
+void screen_zirn::restart_now()
+{
+    reset(world);
+    set_start_clock(world, context->now());
+    clear_replay(play->replay);
+    play->step_counter = 0;
+    run_active = true;
+}
+
+void screen_zirn::on_simulation_event(int32_t event, int32_t)
+{
+    if (!run_active)
+        return;
+
+    if (event == outcome_before_step)
+    {
+        if (play->demo)
+            draw_demo_controls(*bike);
+        else if (play->replay_mode)
+        {
+            ::replay& r = play->replay;
+            if (play->playback_index >= 0 && size_t(play->playback_index) < r.frames.size()
+                && r.frames[size_t(play->playback_index)].step == play->step_counter)
+            {
+                const replay_frame& f = r.frames[size_t(play->playback_index)];
+                bike->throttle = f.throttle;
+                bike->brake = f.brake;
+                bike->kick_ccw = f.kick_ccw;
+                bike->kick_cw = f.kick_cw;
+                bike->turn = f.turn;
+                ++play->playback_index;
+            }
+            // In 64 bits: a replay file may hold any last_step, the lowest included.
+            if (int64_t(play->step_counter) < int64_t(r.last_step) - 1)
+                ++play->step_counter;
+            else
+            {
+                run_active = false;
+                context->switch_screen("menu");
+            }
+        }
+        else
+        {
+            // A long catch-up would otherwise hold the keys as they were when the frame began.
+            glfwPollEvents();
+            if (!run_active)
+                return;
+            read_key_controls(*bike, input->keys, play->progress.key_bindings);
+            replay_controls c;
+            c.throttle = bike->throttle;
+            c.brake = bike->brake;
+            c.kick_ccw = bike->kick_ccw;
+            c.kick_cw = bike->kick_cw;
+            c.turn = bike->turn;
+            if (is_empty(play->replay) || !(last_controls(play->replay) == c))
+                append_frame(play->replay, play->step_counter, c);
+            play->replay.last_step = play->step_counter;
+            ++play->step_counter;
+        }
+    }
+
+    if (play->replay_mode)
+    {
+        // The played-back run ended before its recorded end (the level changed since it was
+        // recorded, say): the world asks for no more controls, so playback would never end.
+        if (event == outcome_finished || event == outcome_died)
+        {
+            run_active = false;
+            context->switch_screen("menu");
+        }
+        return;
+    }
+
+    if (event == outcome_died)
+    {
+        run_active = false;
+        context->switch_screen("menu");
+        play->last_result = result_failed;
+    }
+    else if (event == outcome_finished)
+    {
+        // A death reported in the same step comes after this and finds the run over: the finish
+        // stands.
+        run_active = false;
+        int32_t t = bike->finish_time;
+        int32_t index = play->level_index;
+        if (index >= 0 && index < level_count)
+        {
+            int32_t& best = play->progress.best_times[index];
+            if (t < best || best == -1)
+            {
+                best = t;
+                // A failed save keeps the old file; the time is still the best of this session.
+                (void)write_progress(play->progress);
+                play->new_best = true;
+            }
+        }
+        play->last_result = t;
+        context->switch_screen("menu");
+    }
+}

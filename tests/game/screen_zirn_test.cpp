@@ -1,0 +1,534 @@
+// Game screen: level start and refusal, the step handler in play, demo and playback, recording,
+// finishes, deaths and best times, Escape and restart, zoom, and one frame drawn and read back.
+#include "game/screen_zirn.h"
+
+#include "game/scene.h"
+#include "game/replay.h"
+#include "tests/game/game_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const int key_up = 265, key_down = 264, key_left = 263, key_right = 262, key_s = 83, key_space = 32;
+const int key_escape = 256, key_enter = 257;
+
+// The menu's way into a played run of level `index`.
+void start_played_run(test_game& g, int index)
+{
+    g.ctx->demo = false;
+    g.ctx->replay_mode = false;
+    g.ctx->level_index = index;
+    builtin_level_file(g.ctx->level_file, index);
+    g.ctx->step_counter = 0;
+    g.ctx->new_best = false;
+    g.ctx->switch_screen("zirn");
+}
+
+replay_controls controls_of(const bike_state& b)
+{
+    replay_controls c;
+    c.throttle = b.throttle;
+    c.brake = b.brake;
+    c.kick_ccw = b.kick_ccw;
+    c.kick_cw = b.kick_cw;
+    c.turn = b.turn;
+    return c;
+}
+
+}
+
+TEST(ScreenZirn, KnowsTheBuiltInLevels)
+{
+    EXPECT_TRUE(is_builtin_level(0, -510327150));
+    EXPECT_TRUE(is_builtin_level(4, 233320398));
+    EXPECT_FALSE(is_builtin_level(1, -510327150));
+    EXPECT_FALSE(is_builtin_level(-1, -510327150));
+    EXPECT_FALSE(is_builtin_level(5, 233320398));
+}
+
+TEST(ScreenZirn, StartsABuiltInLevel)
+{
+    test_game g;
+    ASSERT_TRUE(g.in_menu());
+    append_frame(g.ctx->replay, 0, {});
+    start_played_run(g, 2);
+    screen_zirn& z = g.zirn();
+    EXPECT_EQ(g.current(), &z);
+    EXPECT_TRUE(g.ctx->running);
+    EXPECT_TRUE(z.run_ready);
+    EXPECT_EQ(z.level->level_id, builtin_level_ids[2]);
+    EXPECT_EQ(z.world.lev, z.level.get());
+    EXPECT_EQ(z.world.time, 0);
+    EXPECT_NE(z.scene->ground_list, 0u);
+    EXPECT_TRUE(is_empty(g.ctx->replay)) << "a played run starts with an empty replay";
+    EXPECT_NEAR(z.world.start_clock, g.ctx->now(), 1.0);
+}
+
+// A replay can name any level file, so the level check is what keeps the best-time table's index in
+// range: a refused level ends the program and no run starts on it.
+TEST(ScreenZirn, RefusesALevelThatIsNotTheBuiltInOne)
+{
+    struct refusal_case
+    {
+        const char* what;
+        int32_t level_index;
+        const char* file;
+    };
+    const refusal_case cases[] = {
+        { "identifier of another level", 1, "int01.lev" },
+        { "index past the table", 5, "int05.lev" },
+        { "negative index", -49, "int01.lev" },
+        { "missing file", 0, "int99.lev" },
+        { "not a level file", 0, "../res/chat.txt" },
+    };
+    for (const refusal_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        test_game g;
+        // A level read earlier must not be what a refused start keeps playing.
+        start_played_run(g, 0);
+        ASSERT_TRUE(g.zirn().run_ready);
+        g.ctx->switch_screen("menu");
+
+        g.ctx->level_index = c.level_index;
+        std::snprintf(g.ctx->level_file, sizeof g.ctx->level_file, "%s", c.file);
+        g.ctx->switch_screen("zirn");
+        screen_zirn& z = g.zirn();
+        EXPECT_FALSE(g.ctx->running) << "the program ends";
+        EXPECT_FALSE(z.run_ready);
+        EXPECT_FALSE(z.run_active);
+        double time = z.world.time;
+        g.age_run(1);
+        z.update();
+        EXPECT_EQ(z.world.time, time) << "nothing is stepped";
+    }
+}
+
+TEST(ScreenZirn, DemoDrawsRandInTheGivenOrder)
+{
+    test_game g;
+    start_played_run(g, 0);
+    g.ctx->demo = true;
+    g.ctx->step_counter = 17;
+    screen_zirn& z = g.zirn();
+
+    const unsigned seed = 12345;
+    const int steps = 20000;    // enough for the 1-in-1500 kicks to differ from each other
+    std::srand(seed);
+    std::vector<replay_controls> expected(steps);
+    for (replay_controls& c : expected)
+    {
+        c.throttle = std::rand() % 3 == 0;
+        c.brake = std::rand() % 40 == 0;
+        c.kick_ccw = std::rand() % 1500 == 0;
+        c.kick_cw = std::rand() % 1500 == 0;
+        c.turn = std::rand() % 800 == 0;
+    }
+    std::srand(seed);
+    int kicks_apart = 0;
+    for (int i = 0; i < steps; ++i)
+    {
+        z.on_simulation_event(outcome_before_step, 0);
+        ASSERT_EQ(controls_of(*z.bike), expected[i]) << "step " << i;
+        kicks_apart += expected[i].kick_ccw != expected[i].kick_cw;
+    }
+    EXPECT_GT(kicks_apart, 0) << "the seed must tell the two kicks apart";
+    EXPECT_TRUE(is_empty(g.ctx->replay)) << "a demo records nothing";
+    EXPECT_EQ(g.ctx->step_counter, 17);
+}
+
+TEST(ScreenZirn, KeyBindingsDriveTheControls)
+{
+    struct key_case
+    {
+        const char* what;
+        std::vector<int> held;
+        replay_controls expected;       // throttle, brake, kick_ccw, kick_cw, turn
+        int32_t rebind_throttle = 265;
+    };
+    const key_case cases[] = {
+        { "nothing held", {}, { 0, 0, 0, 0, 0 } },
+        { "throttle and brake", { key_up, key_down }, { 1, 1, 0, 0, 0 } },
+        { "rotations", { key_left, key_right }, { 0, 0, 1, 1, 0 } },
+        { "alovolt alone sets both kicks", { key_s }, { 0, 0, 1, 1, 0 } },
+        { "alovolt with rotate left", { key_s, key_left }, { 0, 0, 1, 1, 0 } },
+        { "flip", { key_space }, { 0, 0, 0, 0, 1 } },
+        { "rebound throttle", { 'W' }, { 1, 0, 0, 0, 0 }, 'W' },
+        { "the old key no longer drives it", { key_up }, { 0, 0, 0, 0, 0 }, 'W' },
+        { "a binding past the key table reads as not held", { key_up }, { 0, 0, 0, 0, 0 }, 9000 },
+        { "a negative binding reads as not held", { key_up }, { 0, 0, 0, 0, 0 }, -1 },
+    };
+    for (const key_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        unsigned char keys[ovk::key_count] = {};
+        for (int k : c.held)
+            keys[k] = 1;
+        int32_t bindings[6] = { c.rebind_throttle, 264, 263, 262, 83, 32 };
+        bike_state bike = {};
+        read_key_controls(bike, keys, bindings);
+        EXPECT_EQ(controls_of(bike), c.expected);
+    }
+}
+
+TEST(ScreenZirn, RecordsAFrameOnlyWhenTheControlsChange)
+{
+    test_game g;
+    start_played_run(g, 0);
+    screen_zirn& z = g.zirn();
+    unsigned char* keys = g.ctx->input->keys;
+
+    // Steps 0..3 nothing, 4..5 throttle, 6 throttle and alovolt, 7..9 nothing again.
+    for (int step = 0; step < 10; ++step)
+    {
+        keys[key_up] = step >= 4 && step <= 6;
+        keys[key_s] = step == 6;
+        z.on_simulation_event(outcome_before_step, 0);
+    }
+    const replay& r = g.ctx->replay;
+    ASSERT_EQ(r.frames.size(), 4u);
+    const int32_t steps[] = { 0, 4, 6, 7 };
+    const replay_controls controls[] = { { 0, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0 }, { 1, 0, 1, 1, 0 },
+                                         { 0, 0, 0, 0, 0 } };
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(r.frames[i].step, steps[i]);
+        EXPECT_EQ(frame_controls(r.frames[i]), controls[i]);
+    }
+    EXPECT_EQ(r.last_step, 9);
+    EXPECT_EQ(g.ctx->step_counter, 10);
+}
+
+TEST(ScreenZirn, PlaybackAppliesFramesByStepAndEndsBeforeTheLastStep)
+{
+    test_game g;
+    start_played_run(g, 0);
+    g.ctx->replay_mode = true;
+    g.ctx->step_counter = 0;
+    g.ctx->playback_index = 0;
+    replay& r = g.ctx->replay;
+    clear_replay(r);
+    append_frame(r, 0, { 1, 0, 0, 0, 0 });
+    append_frame(r, 3, { 0, 1, 0, 0, 0 });
+    append_frame(r, 5, { 0, 0, 1, 1, 1 });
+    r.last_step = 8;
+    screen_zirn& z = g.zirn();
+
+    // The controls each call leaves on the bike, and whether playback has ended after it.
+    const replay_controls seen[] = {
+        { 1, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0 }, { 0, 1, 0, 0, 0 },
+        { 0, 1, 0, 0, 0 }, { 0, 0, 1, 1, 1 }, { 0, 0, 1, 1, 1 }, { 0, 0, 1, 1, 1 },
+    };
+    for (int i = 0; i < 8; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(g.in_menu());
+        z.on_simulation_event(outcome_before_step, 0);
+        EXPECT_EQ(controls_of(*z.bike), seen[i]);
+    }
+    EXPECT_TRUE(g.in_menu()) << "step_counter reached last_step - 1";
+    EXPECT_EQ(g.ctx->step_counter, 7);
+    EXPECT_EQ(g.ctx->playback_index, 3);
+    EXPECT_EQ(r.frames.size(), 3u) << "playback records nothing";
+    EXPECT_EQ(g.ctx->last_result, result_none);
+}
+
+TEST(ScreenZirn, BestTimesAndResults)
+{
+    struct finish_case
+    {
+        const char* what;
+        int32_t stored;
+        int32_t finish;
+        bool new_best;
+    };
+    const finish_case cases[] = {
+        { "first finish", -1, 1234, true },
+        { "faster", 2000, 1999, true },
+        { "equal is not a best", 1234, 1234, false },
+        { "slower", 1000, 1001, false },
+    };
+    for (const finish_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        test_game g;
+        start_played_run(g, 3);
+        g.ctx->progress.best_times[3] = c.stored;
+        screen_zirn& z = g.zirn();
+        z.bike->finish_time = c.finish;
+        // The value the world passes is not what counts: the bike's finish_time is.
+        z.on_simulation_event(outcome_finished, 1);
+        EXPECT_TRUE(g.in_menu());
+        EXPECT_EQ(g.ctx->last_result, c.finish);
+        EXPECT_EQ(g.ctx->new_best, c.new_best);
+        EXPECT_EQ(g.ctx->progress.best_times[3], c.new_best ? c.finish : c.stored);
+        progress saved = default_progress();
+        bool file = access("state.dat", F_OK) == 0;
+        EXPECT_EQ(file, c.new_best) << "state.dat is written only for a new best";
+        if (file)
+        {
+            EXPECT_TRUE(read_progress(saved));
+            EXPECT_EQ(saved.best_times[3], c.finish);
+        }
+    }
+}
+
+TEST(ScreenZirn, RealRunsFinishAndDie)
+{
+    struct run_case
+    {
+        const char* what;
+        level lev;
+        bool finished;          // else died
+        bool throttle = true;
+    };
+    const run_case cases[] = {
+        { "held throttle reaches the exit", ride_to_exit_level(1), true },
+        { "held throttle hits the killer", killer_level(1), false },
+        // The killer and the exit touched in the same step: the world reports the finish, then
+        // the death. The finish stands and its time is saved.
+        { "exit and killer in the same step", exit_and_killer_level(1), true, false },
+    };
+    for (const run_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        test_game g;
+        write_fixture_level(g.dir.path, 1, c.lev);
+        start_played_run(g, 1);
+        screen_zirn& z = g.zirn();
+        g.ctx->input->keys[key_up] = c.throttle;
+        g.age_run(30);
+        z.update();
+        ASSERT_TRUE(g.in_menu()) << "the run ended within 30 seconds";
+        if (c.finished)
+        {
+            ASSERT_GT(z.bike->finish_time, 0);
+            EXPECT_EQ(g.ctx->last_result, z.bike->finish_time);
+            EXPECT_EQ(g.ctx->progress.best_times[1], z.bike->finish_time);
+            EXPECT_TRUE(g.ctx->new_best);
+            progress saved;
+            EXPECT_TRUE(read_progress(saved));
+            EXPECT_EQ(saved.best_times[1], z.bike->finish_time);
+        }
+        else
+        {
+            EXPECT_TRUE(z.bike->dead);
+            EXPECT_EQ(g.ctx->last_result, result_failed);
+            EXPECT_EQ(g.ctx->progress.best_times[1], -1);
+            EXPECT_NE(access("state.dat", F_OK), 0);
+        }
+        if (std::string(c.what).find("same step") != std::string::npos)
+        {
+            EXPECT_TRUE(z.bike->dead) << "the fixture must really kill in the finishing step";
+        }
+        ASSERT_EQ(g.ctx->replay.frames.size(), 1u) << "the same keys from the first step";
+        EXPECT_EQ(g.ctx->replay.frames[0].throttle, c.throttle);
+    }
+}
+
+TEST(ScreenZirn, PlaybackReproducesARecordedRun)
+{
+    test_game g;
+    start_played_run(g, 0);
+    screen_zirn& z = g.zirn();
+    unsigned char* keys = g.ctx->input->keys;
+    // Throttle, a short brake, throttle again: several frames.
+    keys[key_up] = 1;
+    g.age_run(0.5);
+    z.update();
+    keys[key_up] = 0;
+    keys[key_down] = 1;
+    g.zirn().world.start_clock -= 0.1;
+    z.update();
+    keys[key_down] = 0;
+    keys[key_up] = 1;
+    g.zirn().world.start_clock -= 20;
+    z.update();
+    ASSERT_TRUE(g.in_menu());
+    const int32_t finish = z.bike->finish_time;
+    ASSERT_GT(finish, 0);
+    ASSERT_GE(g.ctx->replay.frames.size(), 3u);
+    keys[key_up] = 0;
+
+    // "Play Re": the same frames drive a fresh run to the same finish.
+    g.ctx->replay_mode = true;
+    g.ctx->step_counter = 0;
+    g.ctx->playback_index = 0;
+    g.ctx->last_result = 555;
+    g.ctx->switch_screen("zirn");
+    EXPECT_EQ(z.bike->finish_time, 0);
+    g.age_run(30);
+    z.update();
+    EXPECT_TRUE(g.in_menu());
+    EXPECT_EQ(z.bike->finish_time, finish);
+    EXPECT_EQ(g.ctx->last_result, 555) << "playback leaves the result alone";
+    EXPECT_EQ(size_t(g.ctx->playback_index), g.ctx->replay.frames.size());
+}
+
+// The world stops asking for controls once the bike has finished or died, so a played-back run
+// that ends before its recorded last step (the level changed since the recording) must still
+// return to the menu.
+TEST(ScreenZirn, PlaybackEndsWhenThePlayedRunEndsEarly)
+{
+    for (bool finish : { true, false })
+    {
+        SCOPED_TRACE(finish ? "finish" : "death");
+        test_game g;
+        if (!finish)
+            write_fixture_level(g.dir.path, 0, killer_level(0));
+        replay& r = g.ctx->replay;
+        clear_replay(r);
+        append_frame(r, 0, { 1, 0, 0, 0, 0 });
+        r.last_step = 1000000;
+        g.ctx->replay_mode = true;
+        g.ctx->step_counter = 0;
+        g.ctx->playback_index = 0;
+        g.ctx->last_result = 321;
+        g.ctx->level_index = 0;
+        builtin_level_file(g.ctx->level_file, 0);
+        g.ctx->switch_screen("zirn");
+        g.age_run(30);
+        g.zirn().update();
+        EXPECT_TRUE(g.zirn().bike->dead || g.zirn().bike->finish_time > 0);
+        EXPECT_TRUE(g.in_menu());
+        EXPECT_EQ(g.ctx->last_result, 321);
+        EXPECT_EQ(g.ctx->progress.best_times[0], -1) << "playback sets no best time";
+    }
+}
+
+TEST(ScreenZirn, EscapeAndEnterByMode)
+{
+    struct mode_case
+    {
+        const char* what;
+        bool demo, replay_mode;
+        int32_t result_after_escape;
+        bool enter_restarts;
+    };
+    const mode_case cases[] = {
+        { "play", false, false, result_failed, true },
+        { "demo", true, false, result_failed, true },
+        { "playback", false, true, 777, false },
+    };
+    for (const mode_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        test_game g;
+        start_played_run(g, 0);
+        g.ctx->demo = c.demo;
+        g.ctx->replay_mode = c.replay_mode;
+        g.ctx->last_result = 777;
+        screen_zirn& z = g.zirn();
+        // Run a little, then Enter.
+        append_frame(g.ctx->replay, 0, { 1, 0, 0, 0, 0 });
+        g.ctx->replay.last_step = 100000;
+        g.age_run(0.2);
+        z.update();
+        ASSERT_GT(z.world.time, 0);
+        g.ctx->step_counter = 5;
+        g.press(key_enter);
+        EXPECT_EQ(z.world.time == 0, c.enter_restarts);
+        EXPECT_EQ(g.ctx->step_counter == 0, c.enter_restarts);
+        EXPECT_EQ(is_empty(g.ctx->replay), c.enter_restarts);
+        EXPECT_FALSE(g.in_menu());
+
+        g.press(key_escape);
+        EXPECT_TRUE(g.in_menu());
+        EXPECT_EQ(g.ctx->last_result, c.result_after_escape);
+    }
+}
+
+// Enter is usually seen by the poll inside a step. The advance in progress computed its target
+// from the old start clock; had it gone on, the new run's first steps would be stepped (and
+// recorded) against that old clock. The restart ends the frame's steps instead.
+TEST(ScreenZirn, RestartDuringTheStepsStartsACleanRun)
+{
+    test_game g;
+    start_played_run(g, 0);
+    screen_zirn& z = g.zirn();
+    g.ctx->input->keys[key_up] = 1;
+    auto handler = z.world.on_outcome;
+    int calls = 0;
+    z.world.on_outcome = [&](int32_t event, int32_t value) {
+        handler(event, value);
+        if (event == outcome_before_step && ++calls == 100)
+            z.on_key(key_enter, true);      // as the poll inside the handler would deliver it
+    };
+    g.age_run(2);           // about 5000 steps to catch up
+    z.update();
+    ASSERT_GE(calls, 100);
+    // The steps the old advance still ran belong to no run: nothing counted or recorded, and the
+    // world starts over at time 0 against a clock set after them.
+    EXPECT_EQ(z.world.time, 0);
+    EXPECT_EQ(g.ctx->step_counter, 0);
+    EXPECT_TRUE(is_empty(g.ctx->replay));
+    EXPECT_NEAR(z.world.start_clock, g.ctx->now(), 0.5);
+
+    // The next frame steps the new run from step 0 against the new clock.
+    g.age_run(0.05);
+    z.update();
+    ASSERT_FALSE(g.ctx->replay.frames.empty());
+    EXPECT_EQ(g.ctx->replay.frames[0].step, 0);
+    EXPECT_LT(g.ctx->step_counter, 200) << "0.05 s is about 130 steps";
+    EXPECT_GT(g.ctx->step_counter, 100);
+}
+
+TEST(ScreenZirn, ZoomKeys)
+{
+    test_game g;
+    start_played_run(g, 0);
+    screen_zirn& z = g.zirn();
+    g.ctx->frame_time = 0.25;
+    const float start = z.scene->zoom;
+
+    g.ctx->input->keys[61] = 1;
+    z.update();
+    EXPECT_EQ(z.scene->zoom, float(start * 1.25));
+    g.ctx->input->keys[45] = 1;
+    for (int i = 0; i < 20; ++i)
+        z.update();
+    EXPECT_NEAR(z.scene->zoom, float(start * 1.25), 1e-5) << "both keys held cancel out";
+    g.ctx->input->keys[61] = 0;
+    z.update();
+    EXPECT_NEAR(z.scene->zoom, start, 1e-5);
+}
+
+TEST(ScreenZirn, DrawsTheLevel)
+{
+    test_game g;
+    start_played_run(g, 0);
+    g.zirn().update();
+    std::vector<unsigned char> pixels = read_pixels(800, 600);
+    auto is = [](const unsigned char* p, const rgb (&colours)[2]) {
+        for (const rgb& c : colours)
+            if (p[0] == c.r && p[1] == c.g && p[2] == c.b)
+                return true;
+        return false;
+    };
+    int sky = 0, ground = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        sky += is(&pixels[i], fixture_sky);
+        ground += is(&pixels[i], fixture_ground);
+    }
+    // The bike stands on flat ground in the window centre: sky above, ground below.
+    EXPECT_GT(sky, 800 * 600 / 5);
+    EXPECT_GT(ground, 800 * 600 / 5);
+    const unsigned char* top = &pixels[(50 * 800 + 400) * 4];
+    const unsigned char* bottom = &pixels[(550 * 800 + 400) * 4];
+    EXPECT_TRUE(is(top, fixture_sky));
+    EXPECT_TRUE(is(bottom, fixture_ground));
+}
+
+TEST(ScreenZirn, ResizeWhileCurrentLaysOutTheClock)
+{
+    test_game g;
+    start_played_run(g, 0);
+    g.zirn().on_resize(1024, 480);
+    EXPECT_EQ(g.zirn().scene->hud.timer_width, 108);
+    EXPECT_EQ(g.zirn().scene->hud.margin_x, 40);
+}
