@@ -74,6 +74,12 @@ void apply_runs(byte_reader runs, unsigned run_count, int w, int h, unsigned cha
 
 }
 
+void font::rebuild()
+{
+    if (atlas)
+        atlas->rebuild();
+}
+
 font* read_font(FILE* stream, long size, const char* /*name*/)
 {
     std::vector<unsigned char> bytes;

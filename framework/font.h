@@ -35,6 +35,10 @@ struct glyph
 class font : public resource
 {
 public:
+    // Uploads the atlas again: without it, text drawn after the window (and its GL context) was
+    // re-created would sample a texture name the new context does not have.
+    void rebuild() override;
+
     std::vector<glyph> glyphs;            // file order
     int32_t glyph_count = 0;
     const glyph* table[font_table_size] = {};  // null where the file has no glyph for the code

@@ -202,6 +202,25 @@ TEST(Archive, WritesNamesWithoutTheSkippedPrefixAndReadsEveryEntryBack)
     EXPECT_EQ(ovk::seek_entry(c, "res/SKY.PNG"), nullptr);
 }
 
+TEST(Archive, SkipLeavesTheDirectoryOutOfTheName)
+{
+    temp_dir dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    std::filesystem::create_directory("res");
+    write_bytes("res/SKY.PNG", { 9, 8, 7 });
+    const bool written = ovk::write_archive("pack.dat", { "res/SKY.PNG" }, 4, false);
+    ovk::archive_reader reader;
+    const bool opened = ovk::open_archive(reader, "pack.dat");
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(reader.count, 1);
+    EXPECT_STREQ(reader.entries[0].name, "SKY.PNG");
+    EXPECT_EQ(entry_bytes(reader, "SKY.PNG"), (bytes{ 9, 8, 7 }));
+    EXPECT_EQ(ovk::seek_entry(reader, "res/SKY.PNG"), nullptr);
+}
+
 TEST(Archive, WriterRefusesWhatItCannotStore)
 {
     temp_dir dir;

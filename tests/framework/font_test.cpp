@@ -345,3 +345,15 @@ TEST(GlyphRun, TransparentMaskPixelsLeaveTheBackground)
     EXPECT_EQ(draw_text(*f, "C", 28, 30, 9, 13),
               (std::vector<std::string>{ ".....", "..#..", "....." }));
 }
+
+TEST(GlyphRun, TextStillDrawsAfterTheFontIsRebuilt)
+{
+    const auto f = block_font();
+    ASSERT_NE(f, nullptr);
+    const std::vector<std::string> before = draw_text(*f, "AC", 20, 30, 9, 20);
+    const unsigned old_name = f->atlas->gl_name;
+    f->rebuild();
+    EXPECT_NE(f->atlas->gl_name, old_name);
+    glDeleteTextures(1, &old_name);
+    EXPECT_EQ(draw_text(*f, "AC", 20, 30, 9, 20), before);
+}
