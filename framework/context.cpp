@@ -74,6 +74,8 @@ context::~context()
 {
     if (active_context == this)
         active_context = nullptr;
+    // Screens hold plain pointers into the registry: they go first.
+    screens.clear();
 }
 
 bool context::open(const char* window_title, int windowed_w, int windowed_h, int fullscreen_w,
