@@ -18,11 +18,10 @@ static void move_freely(rigid_body& body, vec2 force, double torque, double dt)
 //   ω = (v·t) / r,  ω += (r (F·t) + τ) / (m L² + I) dt   (the inertia about the contact point)
 //   θ += ω dt,  v = t (ω r),  p += v dt
 // On flat ground t points towards −x, so positive spin rolls towards −x.
-static void roll_about(rigid_body& body, vec2 c, vec2 force, double torque, double dt)
+// `offset` = pos − c and L = |offset| as the contact's impulse computed them.
+static void roll_about(rigid_body& body, vec2 offset, double L, vec2 force, double torque, double dt)
 {
     const double r = body.radius;
-    vec2 offset = body.pos - c;
-    double L = length(offset);
     vec2 u = offset / L;
     vec2 t = perp(u);
     body.spin = dot(body.velocity, t) / r;
@@ -33,22 +32,42 @@ static void roll_about(rigid_body& body, vec2 c, vec2 force, double torque, doub
     body.pos += body.velocity * dt;
 }
 
-void push_out(rigid_body& body, vec2 c)
+// The centre's offset from a contact point and its length: push-out, the keep tests, the impulse
+// and rolling all need them, and they change only when the centre moves.
+struct contact_offset
+{
+    vec2 offset;        // pos − c
+    double dist;        // |pos − c|
+};
+
+static contact_offset offset_from(const rigid_body& body, vec2 c)
 {
     vec2 offset = body.pos - c;
-    double dist = length(offset);
-    double target = body.radius - contact_skin;
-    if (dist < target && dist > 0)
-        body.pos = c + (offset / dist) * target;
+    return { offset, length(offset) };
 }
 
-bool contact_impulse(physics_world& world, rigid_body& body, vec2 c, vec2 force)
+// push_out on a known offset; true when the centre moved (every offset is then stale).
+static bool push_out_from(rigid_body& body, vec2 c, const contact_offset& o)
 {
-    vec2 offset = body.pos - c;
-    double dist = length(offset);
-    if (!(dist > 0))
+    double target = body.radius - contact_skin;
+    if (o.dist < target && o.dist > 0)
+    {
+        body.pos = c + (o.offset / o.dist) * target;
+        return true;
+    }
+    return false;
+}
+
+void push_out(rigid_body& body, vec2 c)
+{
+    (void)push_out_from(body, c, offset_from(body, c));
+}
+
+static bool impulse_at(physics_world& world, rigid_body& body, const contact_offset& o, vec2 force)
+{
+    if (!(o.dist > 0))
         return false;
-    vec2 u = offset / dist;
+    vec2 u = o.offset / o.dist;
     double v_n = dot(body.velocity, u);
     if (v_n <= approach_speed || dot(force, u) <= 0)
     {
@@ -64,41 +83,46 @@ bool contact_impulse(physics_world& world, rigid_body& body, vec2 c, vec2 force)
     return false;
 }
 
+bool contact_impulse(physics_world& world, rigid_body& body, vec2 c, vec2 force)
+{
+    return impulse_at(world, body, offset_from(body, c), force);
+}
+
 // Contact p stays when turning about the other contact q (by the motion, or by the force and
 // torque) carries the body towards p rather than away:
 //   ((p − q)·t) (L (t·v) + ω) ≥ 0,   L = |pos − q|, t = perp((pos − q)/L)
-// A centre exactly on q gives no sense of turning: p stays.
-bool keeps_contact_by_motion(vec2 p, vec2 q, const rigid_body& body)
+// A centre exactly on q gives no sense of turning: p stays. `oq` is the centre's offset from q.
+static bool keeps_by_turn(vec2 p, vec2 q, const contact_offset& oq, vec2 push, double turn)
 {
-    vec2 offset = body.pos - q;
-    double L = length(offset);
+    const double L = oq.dist;
     if (!(L > 0))
         return true;
-    vec2 t = perp(offset / L);
-    return dot(p - q, t) * (L * dot(t, body.velocity) + body.spin) >= 0;
+    vec2 t = perp(oq.offset / L);
+    return dot(p - q, t) * (L * dot(t, push) + turn) >= 0;
+}
+
+bool keeps_contact_by_motion(vec2 p, vec2 q, const rigid_body& body)
+{
+    return keeps_by_turn(p, q, offset_from(body, q), body.velocity, body.spin);
 }
 
 bool keeps_contact_by_force(vec2 p, vec2 q, const rigid_body& body, vec2 force, double torque)
 {
-    vec2 offset = body.pos - q;
-    double L = length(offset);
-    if (!(L > 0))
-        return true;
-    vec2 t = perp(offset / L);
-    return dot(p - q, t) * (L * dot(t, force) + torque) >= 0;
+    return keeps_by_turn(p, q, offset_from(body, q), force, torque);
 }
 
 // One remaining contact: it holds the wheel (roll about it) or lets it fly.
-static void integrate_one_contact(physics_world& world, rigid_body& body, vec2 c, vec2 force,
-                                  double torque)
+static void integrate_one_contact(physics_world& world, rigid_body& body, const contact_offset& o,
+                                  vec2 force, double torque)
 {
-    if (contact_impulse(world, body, c, force))
-        roll_about(body, c, force, torque, world.step);
+    if (impulse_at(world, body, o, force))
+        roll_about(body, o.offset, o.dist, force, torque, world.step);
     else
         move_freely(body, force, torque, world.step);
 }
 
-void integrate(physics_world& world, rigid_body& body, vec2 force, double torque, bool with_contact)
+[[gnu::flatten]] void integrate(physics_world& world, rigid_body& body, vec2 force, double torque,
+                                bool with_contact)
 {
     const double dt = world.step;
     if (!with_contact || !world.collision)
@@ -113,43 +137,53 @@ void integrate(physics_world& world, rigid_body& body, vec2 force, double torque
         return;
     }
     const vec2 c1 = contacts.contact1, c2 = contacts.contact2;
-    push_out(body, c1);
+    contact_offset o1 = offset_from(body, c1);
+    bool moved = push_out_from(body, c1, o1);
     if (contacts.count == 1)
     {
-        integrate_one_contact(world, body, c1, force, torque);
+        if (moved)
+            o1 = offset_from(body, c1);
+        integrate_one_contact(world, body, o1, force, torque);
         return;
     }
-    push_out(body, c2);
+    contact_offset o2 = offset_from(body, c2);
+    if (push_out_from(body, c2, o2))
+    {
+        moved = true;
+        o2 = offset_from(body, c2);
+    }
+    if (moved)
+        o1 = offset_from(body, c1);
 
     bool keep1 = true, keep2 = true;
     double speed = length(body.velocity);
     if (speed > 1)
     {
-        if (!keeps_contact_by_motion(c1, c2, body))
+        if (!keeps_by_turn(c1, c2, o2, body.velocity, body.spin))
             keep1 = false;
-        else if (!keeps_contact_by_motion(c2, c1, body))
+        else if (!keeps_by_turn(c2, c1, o1, body.velocity, body.spin))
             keep2 = false;
     }
     else if (speed < 1)
     {
-        if (!keeps_contact_by_force(c1, c2, body, force, torque))
+        if (!keeps_by_turn(c1, c2, o2, force, torque))
             keep1 = false;
-        else if (!keeps_contact_by_force(c2, c1, body, force, torque))
+        else if (!keeps_by_turn(c2, c1, o1, force, torque))
             keep2 = false;
     }
     if (!keep1)
     {
-        integrate_one_contact(world, body, c2, force, torque);
+        integrate_one_contact(world, body, o2, force, torque);
         return;
     }
     if (!keep2)
     {
-        integrate_one_contact(world, body, c1, force, torque);
+        integrate_one_contact(world, body, o1, force, torque);
         return;
     }
 
-    bool holds2 = contact_impulse(world, body, c2, force);
-    bool holds1 = contact_impulse(world, body, c1, force);
+    bool holds2 = impulse_at(world, body, o2, force);
+    bool holds1 = impulse_at(world, body, o1, force);
     if (holds1 && holds2)
     {
         // Wedged: pressed into both sides, the wheel stops where it is for this step.
@@ -157,9 +191,9 @@ void integrate(physics_world& world, rigid_body& body, vec2 force, double torque
         body.spin = 0;
     }
     else if (holds1)
-        roll_about(body, c1, force, torque, dt);
+        roll_about(body, o1.offset, o1.dist, force, torque, dt);
     else if (holds2)
-        roll_about(body, c2, force, torque, dt);
+        roll_about(body, o2.offset, o2.dist, force, torque, dt);
     else
         move_freely(body, force, torque, dt);
 }

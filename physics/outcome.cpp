@@ -84,20 +84,55 @@ int apply_touch(physics_world& world, int index, bike_state& bike)
     }
 }
 
+// first_touched_object for the bike's three points in one walk over the objects: the same
+// answers, one pass instead of three.
+static void first_touched_objects(const physics_world& world, const vec2 (&points)[3],
+                                  const double (&radii)[3], int (&found)[3])
+{
+    found[0] = found[1] = found[2] = -1;
+    const std::vector<level_object>& objects = world.lev->objects;
+    double reach_squared[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        const double reach = radii[k] + object_reach;
+        reach_squared[k] = reach * reach;
+    }
+    int missing = 3;
+    for (size_t i = 0; i < objects.size() && missing > 0; ++i)
+    {
+        const level_object& o = objects[i];
+        if (!o.active)
+            continue;
+        for (int k = 0; k < 3; ++k)
+        {
+            if (found[k] != -1)
+                continue;
+            double dx = points[k].x - o.x;
+            double dy = points[k].y - o.y;
+            if (dx * dx + dy * dy < reach_squared[k])
+            {
+                found[k] = int(i);
+                --missing;
+            }
+        }
+    }
+}
+
 // Queues a touch event for every point that reaches an object, looked up before anything changes.
 // Taken food is deactivated at once and the scan runs again, so one step can take several food
 // objects and find what lies behind them. Food reached by two points in one pass is queued once:
 // taken twice it would count twice towards the exit.
 static void touch_scan(physics_world& world, bike_state& bike)
 {
+    if (!world.lev)
+        return;
+    const vec2 points[3] = { bike.wheel1.pos, bike.wheel2.pos, bike.head };
+    const double radii[3] = { bike.wheel1.radius, bike.wheel2.radius, head_radius };
     bool took_food;
     do
     {
-        int touched[3] = {
-            first_touched_object(world, bike.wheel1.pos, bike.wheel1.radius),
-            first_touched_object(world, bike.wheel2.pos, bike.wheel2.radius),
-            first_touched_object(world, bike.head, head_radius),
-        };
+        int touched[3];
+        first_touched_objects(world, points, radii, touched);
         took_food = false;
         for (int index : touched)
         {
@@ -116,7 +151,7 @@ static void touch_scan(physics_world& world, bike_state& bike)
     } while (took_food);
 }
 
-void finish_step(physics_world& world, bike_state& bike)
+[[gnu::flatten]] void finish_step(physics_world& world, bike_state& bike)
 {
     const double time = world.time;
     if (world.collision && find_contacts(*world.collision, bike.head, head_radius).count > 0)

@@ -1,7 +1,9 @@
 // physics/physics_world.cpp — the simulation host: rate, bikes, level build, and the start of a run.
 #include "physics/physics_world.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 static_assert(frame_inertia == 60.500000000000014);
 static_assert(wheel2_mass == 1);
@@ -110,10 +112,24 @@ void place_at_start(const physics_world& world, bike_state& bike)
     update_head(bike);
 }
 
+vec2 frame_axis(double angle)
+{
+    struct axis_memo
+    {
+        bool valid;
+        uint64_t angle_bits;    // the bits, so that −0 and NaNs are told apart exactly
+        vec2 axis;
+    };
+    thread_local axis_memo memo = { false, 0, { 0, 0 } };
+    const uint64_t bits = std::bit_cast<uint64_t>(angle);
+    if (!memo.valid || memo.angle_bits != bits)
+        memo = { true, bits, { std::cos(angle), std::sin(angle) } };
+    return memo.axis;
+}
+
 void update_head(bike_state& bike)
 {
-    double theta = bike.frame.angle;
-    vec2 a = { std::cos(theta), std::sin(theta) };
+    vec2 a = frame_axis(bike.frame.angle);
     vec2 n = perp(a);
     vec2 p = bike.facing == 0 ? bike.rider - head_forward * a : bike.rider + head_forward * a;
     bike.head = p + head_up * n;

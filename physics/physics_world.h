@@ -158,6 +158,9 @@ void init_bike(bike_state& bike);
 void place_at_start(const physics_world& world, bike_state& bike);
 // head = rider ∓ 0.09 · axis + 0.63 · normal of the frame's current angle.
 void update_head(bike_state& bike);
+// (cos angle, sin angle). The head update that ends a step and the axis that starts the next one
+// ask for the same angle, so the last answer of each thread is kept: a sincos saved per step.
+vec2 frame_axis(double angle);
 
 // Runs every whole step that fits between start_clock and `now` (seconds), less a lag of 1e-6
 // time units; calls on_outcome(3, 0) before each step of each live bike. Time advances even when

@@ -214,7 +214,7 @@ static void wrap_angle(double& angle)
         angle -= wrap_turn;
 }
 
-void step_bike(physics_world& world, bike_state& bike)
+[[gnu::flatten]] void step_bike(physics_world& world, bike_state& bike)
 {
     const double time = world.time;
 
@@ -263,7 +263,7 @@ void step_bike(physics_world& world, bike_state& bike)
     world.max_impact = 0;
 
     const double theta = bike.frame.angle;
-    const vec2 a = { std::cos(theta), std::sin(theta) };
+    const vec2 a = frame_axis(theta);
     const vec2 n = perp(a);
 
     if (!bike.brake_was_on && bike.brake)

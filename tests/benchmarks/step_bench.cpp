@@ -1,0 +1,147 @@
+// tests/benchmarks/step_bench.cpp — speed of the simulation step: a headless ride over a hilly
+// level, the same at full throttle until the bike flips, and the game's catch-up of ten
+// wall-clock seconds through advance. Counts heap allocations made while stepping (there should
+// be none).
+#include "physics/headless_run.h"
+
+#include "tests/physics/bike_levels.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+// Every allocation of the program passes here; the benchmarks read the count around the stepping
+// only, so the framework's own allocations do not show.
+static std::atomic<long> allocations{ 0 };
+
+void* operator new(size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+// GCC cannot see that these pair with the malloc above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+// The controls of a ride that reaches the exit: throttle, eased while the front wheel is up.
+std::vector<control_frame> ride_frames()
+{
+    level lev = hill_level();
+    physics_world world;
+    prepare_headless(world, lev);
+    world.on_outcome = [](int32_t, int32_t) {};
+    reset(world);
+    bike_state& bike = *world.bikes[0];
+    std::vector<control_frame> frames;
+    for (int32_t step = 0; !bike.dead && bike.finish_time == 0 && step < 200000; ++step)
+    {
+        uint8_t throttle = bike.frame.angle > -0.15 && bike.frame.angle < 0.6;
+        if (frames.empty() || frames.back().throttle != throttle)
+            frames.push_back({ step, throttle, 0, 0, 0, 0 });
+        bike.throttle = throttle;
+        step_bike(world, bike);
+        world.time = world.time + world.step;
+    }
+    return frames;
+}
+
+void report(benchmark::State& state, int64_t steps, long allocs)
+{
+    state.counters["steps_per_second"] =
+        benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
+    state.counters["allocations_per_step"] = double(allocs) / double(steps);
+}
+
+} // namespace
+
+static void HeadlessRide(benchmark::State& state)
+{
+    const std::vector<control_frame> frames = ride_frames();
+    level lev = hill_level();
+    physics_world world;
+    prepare_headless(world, lev);
+    int64_t steps = 0;
+    long allocs = 0;
+    for (auto _ : state)
+    {
+        long before = allocations.load();
+        headless_result r = run_headless(world, frames.data(), frames.size(), 1000000);
+        allocs += allocations.load() - before;
+        benchmark::DoNotOptimize(r);
+        steps += r.steps;
+    }
+    report(state, steps, allocs);
+}
+BENCHMARK(HeadlessRide)->Unit(benchmark::kMillisecond);
+
+static void FullThrottleUntilFlipped(benchmark::State& state)
+{
+    level lev = hill_level();
+    physics_world world;
+    prepare_headless(world, lev);
+    const control_frame throttle = { 0, 1, 0, 0, 0, 0 };
+    int64_t steps = 0;
+    long allocs = 0;
+    for (auto _ : state)
+    {
+        long before = allocations.load();
+        headless_result r = run_headless(world, &throttle, 1, 1000000);
+        allocs += allocations.load() - before;
+        benchmark::DoNotOptimize(r);
+        steps += r.steps;
+    }
+    report(state, steps, allocs);
+}
+BENCHMARK(FullThrottleUntilFlipped)->Unit(benchmark::kMillisecond);
+
+// The game's path: advance from a fresh start to ten wall-clock seconds later, the owner's
+// callback setting the controls before every step as replay playback does.
+static void CatchUpTenSeconds(benchmark::State& state)
+{
+    const std::vector<control_frame> frames = ride_frames();
+    level lev = hill_level();
+    physics_world world;
+    bike_state& bike = add_bike(world);
+    set_rate(world, 1000);
+    (void)build(world, lev);
+    int32_t step_counter = 0;
+    size_t next = 0;
+    world.on_outcome = [&](int32_t kind, int32_t) {
+        if (kind != outcome_before_step)
+            return;
+        if (next < frames.size() && frames[next].step == step_counter)
+        {
+            bike.throttle = frames[next].throttle;
+            ++next;
+        }
+        ++step_counter;
+    };
+    int64_t steps = 0;
+    long allocs = 0;
+    for (auto _ : state)
+    {
+        reset(world);
+        set_start_clock(world, 0);
+        step_counter = 0;
+        next = 0;
+        long before = allocations.load();
+        advance(world, 10.0);
+        allocs += allocations.load() - before;
+        steps += step_counter;
+    }
+    state.counters["steps_per_catch_up"] = double(step_counter);
+    report(state, steps, allocs);
+}
+BENCHMARK(CatchUpTenSeconds)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
