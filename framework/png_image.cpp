@@ -90,6 +90,9 @@ bool write_png_rows(FILE* file, png_write_job& job, int width, int height, bool 
     png_set_IHDR(job.png, job.info, png_uint_32(width), png_uint_32(height), 8,
                  rgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Sub and Up compress drawn pictures about as well as the adaptive default (which mostly
+    // picks Paeth) and undo about twice as fast, and the game decodes every picture at start.
+    png_set_filter(job.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
     png_write_info(job.png, job.info);
     png_write_image(job.png, job.rows.data());
     png_write_end(job.png, nullptr);
