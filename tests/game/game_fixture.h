@@ -195,28 +195,68 @@ inline void write_fixture_level(const std::string& dir, int index, const level& 
     ASSERT_TRUE(write_level(lev, (folder + "/" + name).c_str()));
 }
 
+// True when data/lev holds the five built-in levels, each with its identifier.
+inline bool shipped_levels_present()
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        char name[64];
+        builtin_level_file(name, i);
+        level lev;
+        std::string path = std::string(source_dir()) + "/data/lev/" + name;
+        if (!read_level(lev, path.c_str()) || lev.level_id != builtin_level_ids[i])
+            return false;
+    }
+    return true;
+}
+
+// Fills a game directory: the fixture's pictures and levels, or the shipped res/ (and lev/ when it
+// has the five levels; the fixture's levels otherwise), linked in.
+enum class game_data
+{
+    fixture,
+    shipped,
+};
+
+inline void fill_game_directory(const std::string& dir, game_data data)
+{
+    if (data == game_data::shipped)
+    {
+        std::string res = std::string(source_dir()) + "/data/res";
+        ASSERT_EQ(symlink(res.c_str(), (dir + "/res").c_str()), 0);
+    }
+    else
+        write_fixture_resources(dir);
+    if (data == game_data::shipped && shipped_levels_present())
+    {
+        std::string lev = std::string(source_dir()) + "/data/lev";
+        ASSERT_EQ(symlink(lev.c_str(), (dir + "/lev").c_str()), 0);
+    }
+    else
+        for (int i = 0; i < 5; ++i)
+            write_fixture_level(dir, i, ride_to_exit_level(i));
+}
+
 // --- A game on the test window -----------------------------------------------------------------
 
-// Works in a fresh game directory (the current directory while it lives) with the fixture
-// resources and the five levels, each the ride to an exit. The context has its input state,
+// Works in a fresh game directory (the current directory while it lives), filled as `data` says
+// (the fixture: levels that are each a ride to an exit). The context has its input state,
 // registry and GL state but no window of its own (swap_buffers does nothing, so a test reads the
-// frame just drawn back); on_open has run.
+// frame just drawn back); on_open has run when `open`.
 struct test_game
 {
     temp_dir dir;
     std::string previous_directory;
     std::unique_ptr<context_zirn> ctx;
 
-    explicit test_game(bool open = true, int width = 800, int height = 600)
+    explicit test_game(bool open = true, game_data data = game_data::fixture)
     {
         char cwd[4096];
         previous_directory = getcwd(cwd, sizeof cwd) ? cwd : ".";
-        write_fixture_resources(dir.path);
-        for (int i = 0; i < 5; ++i)
-            write_fixture_level(dir.path, i, ride_to_exit_level(i));
+        fill_game_directory(dir.path, data);
         EXPECT_EQ(chdir(dir.path.c_str()), 0);
         if (open)
-            start(width, height);
+            start();
     }
 
     ~test_game()

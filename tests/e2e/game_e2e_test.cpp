@@ -1,0 +1,584 @@
+// End to end: the real program under a private X server, driven with real key events through the
+// title, the menus, a run, saving and watching a replay and rebinding a key, with a screenshot of
+// every page checked and kept under the build directory (e2e-screens/). And every shipped solution
+// replay played through the game screen's playback path to its finish.
+#include "framework/texture.h"
+#include "framework/png_image.h"
+#include "game/progress.h"
+#include "game/replay.h"
+#include "tests/game/game_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+void sleep_ms(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// --- Processes ---------------------------------------------------------------------------------
+
+// Starts argv with the extra environment entries, in `directory`, its output into `log`.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            const std::string& directory, const std::string& log)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        for (const std::string& e : environment)
+            putenv(const_cast<char*>(e.c_str()));
+        if (!directory.empty() && chdir(directory.c_str()) != 0)
+            _exit(126);
+        int fd = open(log.empty() ? "/dev/null" : log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0)
+        {
+            dup2(fd, 1);
+            dup2(fd, 2);
+        }
+        int null_fd = open("/dev/null", O_RDONLY);
+        if (null_fd >= 0)
+            dup2(null_fd, 0);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits up to `seconds` for the process; its exit status, or -1 when it is still running.
+int wait_exit(pid_t pid, double seconds)
+{
+    auto end = clock_type::now() + std::chrono::duration<double>(seconds);
+    while (clock_type::now() < end)
+    {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        sleep_ms(20);
+    }
+    return -1;
+}
+
+void stop_process(pid_t& pid)
+{
+    if (pid <= 0)
+        return;
+    if (wait_exit(pid, 0) == -1)
+    {
+        kill(pid, SIGTERM);
+        if (wait_exit(pid, 5) == -1)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    pid = -1;
+}
+
+// --- Xlib, loaded at run time (the tests link no X library themselves) ---------------------------
+
+struct xlib
+{
+    void* handle = nullptr;
+    Display* (*open_display)(const char*) = nullptr;
+    int (*close_display)(Display*) = nullptr;
+    XImage* (*get_image)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    Status (*get_window_attributes)(Display*, Window, XWindowAttributes*) = nullptr;
+
+    bool load()
+    {
+        handle = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return false;
+        open_display = reinterpret_cast<decltype(open_display)>(dlsym(handle, "XOpenDisplay"));
+        close_display = reinterpret_cast<decltype(close_display)>(dlsym(handle, "XCloseDisplay"));
+        get_image = reinterpret_cast<decltype(get_image)>(dlsym(handle, "XGetImage"));
+        get_window_attributes =
+            reinterpret_cast<decltype(get_window_attributes)>(dlsym(handle, "XGetWindowAttributes"));
+        return open_display && close_display && get_image && get_window_attributes;
+    }
+};
+
+struct screenshot
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;     // top row first
+
+    const unsigned char* at(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
+};
+
+// A private X server on the first free display number from 150 on.
+struct x_server
+{
+    pid_t pid = -1;
+    std::string display;
+    xlib x;
+    Display* connection = nullptr;
+
+    bool start()
+    {
+        if (!x.load())
+            return false;
+        for (int n = 150; n < 200; ++n)
+        {
+            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            if (access(socket.c_str(), F_OK) == 0 || access(lock.c_str(), F_OK) == 0)
+                continue;
+            display = ":" + std::to_string(n);
+            pid = spawn({ "Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp" }, {},
+                        "", "");
+            for (int i = 0; i < 100 && !connection; ++i)
+            {
+                sleep_ms(50);
+                if (wait_exit(pid, 0) != -1)
+                    break;
+                connection = x.open_display(display.c_str());
+            }
+            if (connection)
+                return true;
+            stop_process(pid);
+        }
+        return false;
+    }
+
+    ~x_server()
+    {
+        if (connection)
+            x.close_display(connection);
+        stop_process(pid);
+    }
+
+    screenshot grab(Window window)
+    {
+        screenshot shot;
+        XWindowAttributes attributes;
+        if (!x.get_window_attributes(connection, window, &attributes))
+            return shot;
+        XImage* image = x.get_image(connection, window, 0, 0, unsigned(attributes.width),
+                                    unsigned(attributes.height), AllPlanes, ZPixmap);
+        if (!image)
+            return shot;
+        shot.width = attributes.width;
+        shot.height = attributes.height;
+        shot.rgb.resize(size_t(shot.width) * shot.height * 3);
+        auto channel = [](unsigned long pixel, unsigned long mask) {
+            int shift = 0;
+            while (mask && !(mask & 1))
+            {
+                mask >>= 1;
+                ++shift;
+            }
+            return (unsigned char)(((pixel >> shift) & mask) * 255 / (mask ? mask : 1));
+        };
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+            {
+                unsigned long p = image->f.get_pixel(image, x, y);
+                unsigned char* out = &shot.rgb[(size_t(y) * shot.width + x) * 3];
+                out[0] = channel(p, image->red_mask);
+                out[1] = channel(p, image->green_mask);
+                out[2] = channel(p, image->blue_mask);
+            }
+        image->f.destroy_image(image);
+        return shot;
+    }
+};
+
+// Runs a shell command line with DISPLAY set and returns its standard output.
+std::string run_output(const std::string& display, const std::string& command)
+{
+    std::string line = "DISPLAY=" + display + " " + command + " 2>/dev/null";
+    FILE* p = popen(line.c_str(), "r");
+    if (!p)
+        return "";
+    std::string out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p))
+        out += buffer;
+    pclose(p);
+    return out;
+}
+
+// --- What the pages look like ------------------------------------------------------------------
+
+struct picture
+{
+    int width = 0, height = 0, channels = 0;
+    std::vector<unsigned char> pixels;
+
+    bool load(const std::string& path)
+    {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f)
+            return false;
+        std::unique_ptr<ovk::texture> t(ovk::decode_png(f));
+        std::fclose(f);
+        if (!t)
+            return false;
+        width = t->width;
+        height = t->height;
+        channels = t->format == ovk::texture_format_rgba ? 4 : 3;
+        pixels.assign(t->pixels.get(), t->pixels.get() + size_t(width) * height * channels);
+        return true;
+    }
+    const unsigned char* at(int x, int y) const
+    {
+        return &pixels[(size_t(y) * width + x) * channels];
+    }
+};
+
+bool close_to(const unsigned char* a, const unsigned char* b, int tolerance)
+{
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(int(a[i]) - int(b[i])) > tolerance)
+            return false;
+    return true;
+}
+
+bool is_text_yellow(const unsigned char* p)
+{
+    return p[0] > 200 && p[1] > 200 && p[2] < 60;
+}
+
+// Packs a colour into one number, for sets of colours.
+int colour_key(const unsigned char* p)
+{
+    return p[0] << 16 | p[1] << 8 | p[2];
+}
+
+struct page_expectations
+{
+    picture background, sky, ground;
+    std::set<int> sky_colours, ground_colours;
+
+    bool load(const std::string& res)
+    {
+        if (!background.load(res + "/menubg.png") || !sky.load(res + "/SKY.PNG")
+            || !ground.load(res + "/GROUND.PNG"))
+            return false;
+        for (int y = 0; y < sky.height; ++y)
+            for (int x = 0; x < sky.width; ++x)
+                sky_colours.insert(colour_key(sky.at(x, y)));
+        for (int y = 0; y < ground.height; ++y)
+            for (int x = 0; x < ground.width; ++x)
+                ground_colours.insert(colour_key(ground.at(x, y)));
+        // A colour both pictures use tells neither apart.
+        for (auto it = sky_colours.begin(); it != sky_colours.end();)
+        {
+            if (ground_colours.erase(*it))
+                it = sky_colours.erase(it);
+            else
+                ++it;
+        }
+        return true;
+    }
+
+    // Share of sample points on the right of the window (where no text or helmet is drawn) that
+    // show the tiled background, allowing for the half-pixel offset of the tiling.
+    double background_share(const screenshot& s) const
+    {
+        int matches = 0, samples = 0;
+        for (int y = 10; y < s.height - 10; y += 37)
+            for (int x = s.width * 3 / 4; x < s.width - 5; x += 23)
+            {
+                ++samples;
+                bool found = false;
+                for (int dy = -1; dy <= 1 && !found; ++dy)
+                    for (int dx = -1; dx <= 1 && !found; ++dx)
+                    {
+                        int tx = ((x + dx) % background.width + background.width) % background.width;
+                        int ty = ((y + dy) % background.height + background.height) % background.height;
+                        found = close_to(s.at(x, y), background.at(tx, ty), 6);
+                    }
+                matches += found;
+            }
+        return samples ? double(matches) / samples : 0;
+    }
+
+    // Yellow pixels of a text line whose baseline is at window row `baseline`.
+    static int yellow_in_line(const screenshot& s, int baseline)
+    {
+        int count = 0;
+        for (int y = std::max(0, baseline - 26); y <= std::min(s.height - 1, baseline + 6); ++y)
+            for (int x = 70; x < s.width * 3 / 4; ++x)
+                count += is_text_yellow(s.at(x, y));
+        return count;
+    }
+
+    // The menu lines drawn (baselines 40 + 60·i), as a string of 0 and 1 for the first `n`.
+    static std::string lines_drawn(const screenshot& s, int n)
+    {
+        std::string lines;
+        for (int i = 0; i < n; ++i)
+            lines += yellow_in_line(s, 40 + 60 * i) > 20 ? '1' : '0';
+        return lines;
+    }
+
+    double share_of(const screenshot& s, const std::set<int>& colours) const
+    {
+        long count = 0;
+        for (int y = 0; y < s.height; y += 2)
+            for (int x = 0; x < s.width; x += 2)
+                count += colours.count(colour_key(s.at(x, y)));
+        return double(count) / (double(s.width / 2) * (s.height / 2));
+    }
+
+    bool is_play(const screenshot& s) const
+    {
+        return share_of(s, sky_colours) > 0.05 && share_of(s, ground_colours) > 0.05;
+    }
+};
+
+// --- The game under test ------------------------------------------------------------------------
+
+struct running_game
+{
+    x_server& x;
+    std::string directory;
+    std::string artefacts;
+    pid_t pid = -1;
+    Window window = 0;
+    int shot_number = 0;
+
+    running_game(x_server& server, const std::string& dir, const std::string& artefact_dir)
+        : x(server), directory(dir), artefacts(artefact_dir)
+    {
+    }
+    ~running_game() { stop_process(pid); }
+
+    bool start()
+    {
+        pid = spawn({ std::string(binary_dir()) + "/radirav" },
+                    { "DISPLAY=" + x.display, "LIBGL_ALWAYS_SOFTWARE=1" }, directory,
+                    artefacts + "/game-output.txt");
+        std::string id = run_output(x.display, "timeout 30 xdotool search --sync --name '^RAD Irav$'");
+        window = Window(std::strtoul(id.c_str(), nullptr, 10));
+        if (!window)
+            return false;
+        // No window manager: focus is given directly, and key events go to the focused window.
+        run_output(x.display, "xdotool windowfocus --sync " + std::to_string(window));
+        return true;
+    }
+
+    void keys(const std::string& names)
+    {
+        run_output(x.display, "xdotool key --delay 120 " + names);
+    }
+    void key_down(const std::string& name) { run_output(x.display, "xdotool keydown " + name); }
+    void key_up(const std::string& name) { run_output(x.display, "xdotool keyup " + name); }
+    void type(const std::string& text)
+    {
+        run_output(x.display, "xdotool type --delay 120 '" + text + "'");
+    }
+
+    screenshot shoot() { return x.grab(window); }
+
+    // Screenshots until `expected` holds (at most `seconds`); the last one is kept as
+    // NN-name.png under the artefact directory.
+    screenshot wait_for(const std::string& name, const std::function<bool(const screenshot&)>& expected,
+                        bool& met, double seconds = 15)
+    {
+        auto end = clock_type::now() + std::chrono::duration<double>(seconds);
+        screenshot s;
+        met = false;
+        do
+        {
+            sleep_ms(150);
+            s = shoot();
+            met = s.width > 0 && expected(s);
+        } while (!met && clock_type::now() < end);
+        char file[256];
+        std::snprintf(file, sizeof file, "%s/%02d-%s.png", artefacts.c_str(), ++shot_number,
+                      name.c_str());
+        if (s.width > 0)
+            (void)ovk::write_png(file, s.rgb.data(), s.width, s.height, false);
+        return s;
+    }
+};
+
+}
+
+TEST(GameEndToEnd, PlaysSavesWatchesAndRebindsAsAPersonWould)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0 || access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup installs them)";
+    x_server x;
+    ASSERT_TRUE(x.start()) << "no private X server";
+
+    temp_dir game_dir;
+    fill_game_directory(game_dir.path, game_data::shipped);
+    // Level 1 of the fixture is a room with no exit, so the short ride below cannot end the run.
+    if (!shipped_levels_present())
+        write_fixture_level(game_dir.path, 0, fixture_level(0, {}));
+    const std::string artefacts = std::string(binary_dir()) + "/e2e-screens";
+    std::filesystem::remove_all(artefacts);
+    std::filesystem::create_directories(artefacts);
+
+    page_expectations look;
+    ASSERT_TRUE(look.load(std::string(source_dir()) + "/data/res"));
+    auto menu_page = [&](const std::string& lines) {
+        return [&look, lines](const screenshot& s) {
+            return look.background_share(s) > 0.9 && page_expectations::lines_drawn(s, 8) == lines;
+        };
+    };
+
+    running_game game(x, game_dir.path, artefacts);
+    ASSERT_TRUE(game.start()) << "the window did not appear";
+    bool met = false;
+
+    game.wait_for("title", [&](const screenshot& s) {
+        // The logo slides in from the left and then fills the window's width.
+        long lit = 0;
+        for (size_t i = 0; i < s.rgb.size(); i += 3)
+            lit += s.rgb[i] + s.rgb[i + 1] + s.rgb[i + 2] > 60;
+        return look.background_share(s) < 0.2 && lit > long(s.rgb.size() / 3 * 8 / 10);
+    }, met);
+    EXPECT_TRUE(met) << "title: the logo, slid in";
+
+    game.keys("Return");
+    game.wait_for("main-menu", menu_page("11111100"), met);
+    ASSERT_TRUE(met) << "main menu: six lines";
+
+    game.keys("Return");
+    // The total sits where an eighth line would.
+    game.wait_for("level-list", menu_page("11111001"), met);
+    ASSERT_TRUE(met) << "level list: five levels and the total";
+
+    game.keys("Return");
+    game.wait_for("play", [&](const screenshot& s) { return look.is_play(s); }, met);
+    ASSERT_TRUE(met) << "level 1: the level's sky and ground";
+    game.key_down("Up");
+    sleep_ms(700);
+    game.key_up("Up");
+    screenshot riding = game.wait_for("riding", [&](const screenshot& s) { return look.is_play(s); }, met, 1);
+    if (met)
+        game.keys("Escape");        // else the run ended on its own, which also leads on
+    // The result sits where a seventh line would.
+    game.wait_for("after-run", menu_page("11100010"), met);
+    ASSERT_TRUE(met) << "after the run: three lines and the result";
+
+    game.keys("Down Down Return");
+    game.wait_for("name-entry", [&](const screenshot& s) {
+        return page_expectations::yellow_in_line(s, 200) > 20 && look.background_share(s) < 0.5;
+    }, met);
+    EXPECT_TRUE(met) << "name entry";
+    game.type("ride1");
+    game.keys("Return");
+    game.wait_for("saved", menu_page("11100010"), met);
+    ASSERT_TRUE(met) << "back on the page after the run";
+    replay saved;
+    const std::string saved_path = game_dir.file("rek/ride1.rek");
+    ASSERT_TRUE(read_replay(saved, saved_path.c_str()));
+    EXPECT_STREQ(saved.level_file, "int01.lev");
+    ASSERT_FALSE(saved.frames.empty());
+    bool throttled = false;
+    for (const replay_frame& f : saved.frames)
+        throttled = throttled || f.throttle;
+    EXPECT_TRUE(throttled) << "the held Up key was recorded";
+    EXPECT_GT(saved.last_step, 500) << "0.7 seconds of riding is more than 1800 steps";
+
+    game.keys("Escape Escape Down Down Down Down Down Return");
+    game.wait_for("replay-list", menu_page("10000000"), met);
+    ASSERT_TRUE(met) << "the replay list holds the one saved replay";
+
+    game.keys("Return");
+    game.wait_for("playback", [&](const screenshot& s) { return look.is_play(s); }, met);
+    EXPECT_TRUE(met) << "the replay plays on the level";
+    game.wait_for("after-playback", menu_page("10000000"), met, 30);
+    ASSERT_TRUE(met) << "playback returns to the replay list";
+
+    game.keys("Escape Up Up Return");
+    game.wait_for("settings", menu_page("11111100"), met);
+    ASSERT_TRUE(met) << "settings: six lines";
+    game.keys("Return");
+    game.wait_for("waiting-for-key", [&](const screenshot& s) {
+        int count = 0;
+        for (int y = 40 - 26; y <= 46; ++y)
+            for (int x = 380; x < 560; ++x)
+                count += is_text_yellow(s.at(x, y));
+        return count > 20;
+    }, met);
+    EXPECT_TRUE(met) << "\"set he now\" beside the first line";
+    game.keys("w");
+    bool bound = false;
+    for (int i = 0; i < 100 && !bound; ++i)
+    {
+        sleep_ms(50);
+        progress p;
+        bound = read_progress(p, game_dir.file("state.dat").c_str()) && p.key_bindings[0] == 'W';
+    }
+    EXPECT_TRUE(bound) << "state.dat holds W as the throttle key";
+    game.wait_for("rebound", menu_page("11111100"), met);
+
+    game.keys("Escape Escape");
+    EXPECT_EQ(wait_exit(game.pid, 15), 0) << "Escape on the main menu ends the program";
+    game.pid = -1;
+    (void)riding;
+}
+
+// Every shipped solution replay, played through the game screen's playback path on the shipped
+// levels, reaches the exit with the time it recorded.
+TEST(GameEndToEnd, ShippedSolutionsFinish)
+{
+    const std::string folder = std::string(source_dir()) + "/data/solutions";
+    std::vector<std::string> files;
+    if (std::filesystem::is_directory(folder))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == ".rek")
+                files.push_back(entry.path().string());
+    if (files.empty() || !shipped_levels_present())
+        GTEST_SKIP() << "no shipped levels or solutions";
+    std::sort(files.begin(), files.end());
+
+    test_game g(true, game_data::shipped);
+    for (const std::string& file : files)
+    {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(read_replay(g.ctx->replay, file.c_str()));
+        ASSERT_GT(g.ctx->replay.result, 0) << "a solution finishes";
+        g.ctx->demo = false;
+        g.ctx->replay_mode = true;
+        g.ctx->step_counter = 0;
+        g.ctx->playback_index = 0;
+        std::snprintf(g.ctx->level_file, sizeof g.ctx->level_file, "%s", g.ctx->replay.level_file);
+        g.ctx->level_index = g.ctx->replay.level_file[4] - '1';
+        g.ctx->switch_screen("zirn");
+        ASSERT_TRUE(g.zirn().run_ready);
+        // One frame that catches up far past the recorded end.
+        double seconds = (g.ctx->replay.last_step + 1000) * g.zirn().world.step * seconds_per_time_unit;
+        g.age_run(seconds);
+        g.zirn().update();
+        EXPECT_TRUE(g.in_menu());
+        EXPECT_FALSE(g.zirn().bike->dead);
+        EXPECT_EQ(g.zirn().bike->finish_time, g.ctx->replay.result);
+    }
+}
