@@ -20,7 +20,14 @@
 #include <memory>
 #include <new>
 
-// Counts the program's own heap allocations, so a test can tell that a frame makes none.
+// Counts the program's own heap allocations, so a test can tell that a frame makes none. Not under
+// AddressSanitizer, which owns operator new itself (and the GL driver's own news and deletes would
+// then meet different allocators).
+#if defined(__SANITIZE_ADDRESS__)
+const bool counting_allocations = false;
+static size_t allocation_count = 0;
+#else
+const bool counting_allocations = true;
 static size_t allocation_count = 0;
 void* operator new(size_t n)
 {
@@ -29,8 +36,14 @@ void* operator new(size_t n)
         return p;
     throw std::bad_alloc();
 }
+// The replaced new allocates with malloc, so free is the matching release; GCC cannot see that
+// through the replacement.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -253,6 +266,8 @@ TEST(Scene, HalfWayThroughATurnTheFrameIsEdgeOnButTheWheelsAreNot)
 
 TEST(Scene, FrameMakesNoHeapAllocation)
 {
+    if (!counting_allocations)
+        GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
     fixture f;
     int32_t best_times[5] = { 6123, -1, -1, -1, -1 };
     int32_t level_index = 0;
