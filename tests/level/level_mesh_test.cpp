@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -134,6 +135,19 @@ TEST(LevelMesh, GroundAndSkyCoverTheRectangleOnce)
         EXPECT_NEAR(mesh_area(sky), c.sky_area, 1e-9);
         EXPECT_NEAR(mesh_area(ground) + mesh_area(sky), w * h, 1e-9);
     }
+}
+
+TEST(LevelMesh, GluErrorsArePrintedWithGlusText)
+{
+    // GLU refuses coordinates beyond 1e150 (a level file may hold them: they are finite).
+    std::vector<contour> contours = { { { 0, 0 }, { 1e200, 0 }, { 0, 10 } } };
+    testing::internal::CaptureStdout();
+    ovk::mesh m = tessellate(contours.data(), contours.size());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind(std::string("[OVK] gluTess error: ") +
+                            reinterpret_cast<const char*>(gluErrorString(GLU_TESS_COORD_TOO_LARGE)) + "\n", 0),
+              0u)
+        << out;
 }
 
 TEST(LevelMesh, NoContoursGiveAnEmptyMesh)
