@@ -477,6 +477,50 @@ TEST(ScreenZirn, RestartDuringTheStepsStartsACleanRun)
     EXPECT_GT(g.ctx->step_counter, 100);
 }
 
+// Escape and then Enter on the menu's "Play Again" can arrive in one poll inside a step: the game
+// screen is entered again while its world is stepping. The new start waits for the frame's steps.
+TEST(ScreenZirn, EnteredAgainDuringTheStepsStartsACleanRun)
+{
+    test_game g;
+    screen_menu& m = g.menu();
+    m.page = page_after_run;
+    m.selection = item_play_again;
+    start_played_run(g, 0);
+    screen_zirn& z = g.zirn();
+    g.ctx->input->keys[key_up] = 1;
+    auto handler = z.world.on_outcome;
+    int calls = 0;
+    z.world.on_outcome = [&](int32_t event, int32_t value) {
+        handler(event, value);
+        if (event == outcome_before_step && ++calls == 100)
+        {
+            g.current()->on_key(key_escape, true);
+            g.current()->on_key(key_enter, true);
+        }
+    };
+    g.age_run(2);
+    z.update();
+    EXPECT_EQ(g.current(), &z);
+    EXPECT_TRUE(z.run_active);
+    EXPECT_EQ(z.world.time, 0);
+    EXPECT_EQ(g.ctx->step_counter, 0);
+    EXPECT_TRUE(is_empty(g.ctx->replay));
+    EXPECT_EQ(g.ctx->last_result, result_failed) << "the run left with Escape";
+}
+
+TEST(ScreenZirn, MissingPictureFailsInit)
+{
+    test_game g(false);
+    ASSERT_EQ(unlink("res/SKY.PNG"), 0);
+    testing::internal::CaptureStdout();
+    g.start();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("resource loading errors occured\nfailed to initialize screen: 'zirn'\n"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(g.ctx->running) << "no frame runs";
+}
+
 TEST(ScreenZirn, ZoomKeys)
 {
     test_game g;
