@@ -341,15 +341,6 @@ public:
         return out;
     }
 
-    // Straight-alpha colour of one pixel.
-    colour at(int x, int y) const
-    {
-        const float* px = &rgba[(size_t(y) * width + x) * 4];
-        float a = px[3];
-        if (a <= 0) return { 0, 0, 0, 0 };
-        return { px[0] / a, px[1] / a, px[2] / a, a };
-    }
-
     int width, height;
     pixel_map map;
     std::vector<float> rgba;
