@@ -70,6 +70,8 @@ int main(int argc, char** argv)
 {
     dir = argc > 1 ? argv[1] : "data/res";
 
+    // Opaque pictures are RGB, the rest RGBA. Every RGB width here (512, 256, 64, 500) makes rows a
+    // multiple of 4 bytes, so they upload correctly whatever GL's unpack alignment.
     save("SKY.PNG", art::sky_canvas(), false);
     save("GROUND.PNG", art::ground_canvas(), false);
     save("QFOOD1.PNG", art::food_sheet(), true);
