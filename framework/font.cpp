@@ -80,7 +80,7 @@ void font::rebuild()
         atlas->rebuild();
 }
 
-font* read_font(FILE* stream, long size, const char* /*name*/)
+font* parse_font(FILE* stream, long size)
 {
     std::vector<unsigned char> bytes;
     if (!read_stream_bytes(stream, size, bytes))
@@ -160,8 +160,15 @@ font* read_font(FILE* stream, long size, const char* /*name*/)
         g.t1 = g.t0 + inverse_height * g.height;
     }
     f->atlas = std::move(atlas);
-    upload(f->atlas.get());
     return f.release();
+}
+
+font* read_font(FILE* stream, long size, const char* /*name*/)
+{
+    font* f = parse_font(stream, size);
+    if (f)
+        upload(f->atlas.get());
+    return f;
 }
 
 void draw_glyph_run(const font& f, const char* text, vec2f origin)

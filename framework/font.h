@@ -47,11 +47,15 @@ public:
     int32_t line_height = 0;              // pen advance for a newline, pixels
 };
 
-// The font loader: parses the stream from its position, reading at most `size` bytes (to the end
-// of the stream when size is negative), and uploads the atlas. Null for a file that is truncated
-// or damaged: a count or glyph the data cannot hold, a glyph wider than the atlas, an atlas taller
-// than max_png_side. Run data that crosses a row end is cut there; runs past the last row are
-// dropped. A later glyph with the same code replaces an earlier one in `table`.
+// Parses the stream from its position, reading at most `size` bytes (to the end of the stream
+// when size is negative), into a font whose atlas holds its pixels but is not uploaded: needs no
+// GL. Null for a file that is truncated or damaged: a count or glyph the data cannot hold, a glyph
+// wider than the atlas, an atlas taller than max_png_side. Run data that crosses a row end is cut
+// there; runs past the last row are dropped. A later glyph with the same code replaces an earlier
+// one in `table`.
+font* parse_font(FILE* stream, long size);
+
+// The font loader: parse_font, then the atlas uploaded (needs a current GL context).
 font* read_font(FILE* stream, long size, const char* name);
 
 // Draws the NUL-terminated byte string with its first baseline at `origin`, lines going down, in

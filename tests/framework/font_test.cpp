@@ -249,6 +249,26 @@ TEST(FontReader, AFontWithoutGlyphsIsEmptyNotBroken)
     EXPECT_EQ(f->atlas->height, 0);
 }
 
+TEST(FontReader, ParsingLeavesTheAtlasForTheLoaderToUpload)
+{
+    const bytes file = font_file({ { 'A', 0, 3, 2, { 'N', 1 } }, { 'B', 1, 2, 2, {} } });
+    FILE* in = fmemopen(const_cast<unsigned char*>(file.data()), file.size(), "rb");
+    ASSERT_NE(in, nullptr);
+    std::unique_ptr<ovk::font> parsed(ovk::parse_font(in, -1));
+    std::fclose(in);
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(parsed->atlas->gl_name, 0u);
+    EXPECT_EQ(parsed->atlas->display_list, 0u);
+
+    const auto loaded = read_bytes(file);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded->atlas->gl_name, 0u);
+    ASSERT_EQ(parsed->atlas->height, loaded->atlas->height);
+    const size_t size = size_t(ovk::font_atlas_width) * size_t(loaded->atlas->height) * 4;
+    for (size_t i = 0; i < size; ++i)
+        ASSERT_EQ(parsed->atlas->pixels[i], loaded->atlas->pixels[i]) << "byte " << i;
+}
+
 namespace {
 
 // A font whose 'A' and 'B' are solid 5 by 7 blocks sitting 2 pixels above the baseline, and

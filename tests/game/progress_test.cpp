@@ -206,5 +206,8 @@ TEST(ProgressFile, InterruptedSaveKeepsThePreviousFile)
     fail_saves_after(-1);
     EXPECT_FALSE(saved);
     EXPECT_EQ(file_bytes(path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path),
+                            std::filesystem::directory_iterator()), 1)
+        << "a temporary file was left behind";
     EXPECT_FALSE(write_progress(sample(), dir.file("missing/state.dat").c_str()));
 }
