@@ -281,3 +281,24 @@ TEST(Step, RiderAtRestFeelsOnlyGravity)
     EXPECT_EQ(b.rider_velocity.y, (-10 * 200.0) * (1 / 200.0) * w.world.step);
     EXPECT_EQ(b.rider_velocity.x, 0);
 }
+
+TEST(Step, TurnTimerBlendsBackFromWhereItStood)
+{
+    turn_timer timer = { 0, -1000, -1000, 0, 0 };
+    update_timer(timer, 2.0, true);
+    EXPECT_EQ(timer.changed_at, 2.0);
+    EXPECT_EQ(timer.ref_time, 2.0);
+    EXPECT_EQ(timer.blend, 1);
+    update_timer(timer, 2.25, true);
+    EXPECT_EQ(timer.blend, 1 - 2 * 0.25);
+    EXPECT_EQ(timer.progress, 0.25 / 0.35);
+    // Turned back halfway through: the blend continues from 0.5 instead of jumping.
+    update_timer(timer, 2.25, false);
+    EXPECT_EQ(timer.ref_time, ((2.25 - 2.0) + 2.25) - 0.5);
+    EXPECT_EQ(timer.blend, 2 * (2.25 - timer.ref_time));
+    EXPECT_EQ(timer.blend, 0.5);
+    EXPECT_EQ(timer.progress, 0);
+    update_timer(timer, 3.0, false);
+    EXPECT_EQ(timer.blend, 1);
+    EXPECT_EQ(timer.progress, 1);
+}
