@@ -178,7 +178,8 @@ static void touch_scan(physics_world& world, bike_state& bike)
     bike.engine_on = bike.throttle;
     bike.sound.engine(bike, time);
 
-    bike.time_cs = int32_t(std::trunc((seconds_per_time_unit * time) * 100));
+    // The conversion truncates towards zero.
+    bike.time_cs = int32_t((seconds_per_time_unit * time) * 100);
 
     int32_t kind, object;
     double value;
