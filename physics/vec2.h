@@ -2,6 +2,8 @@
 // Physics coordinates: x right, y up, angles in radians, counter-clockwise positive.
 #pragma once
 
+#include <cmath>
+
 struct vec2
 {
     double x, y;
@@ -20,19 +22,40 @@ inline bool operator==(vec2 a, vec2 b) { return a.x == b.x && a.y == b.y; }
 
 inline double dot(vec2 a, vec2 b) { return a.x * b.x + a.y * b.y; }
 
+// Inline: the step calls these a few dozen times, and a call costs more than the arithmetic.
+
 // Square root with one Newton refinement. -1 for a negative x (callers pass sums of squares);
 // NaN for NaN.
-double guarded_sqrt(double x);
+inline double guarded_sqrt(double x)
+{
+    if (x < 0)
+        return -1;
+    double r = std::sqrt(x);
+    if (r == 0)
+        return 0;
+    // One Newton step: the result must not depend on how the platform rounds its square root.
+    return (r + x / r) * 0.5;
+}
 
 // |a − b| ≤ 1e-12 · min(|a|, |b|): relative, so 0 equals only 0.
-bool nearly_equal(double a, double b);
+inline bool nearly_equal(double a, double b)
+{
+    return std::fabs(a - b) <= std::fmin(std::fabs(a), std::fabs(b)) * 1e-12;
+}
 
 inline double length_squared(vec2 v) { return v.x * v.x + v.y * v.y; }
-double length(vec2 v);
+inline double length(vec2 v) { return guarded_sqrt(v.x * v.x + v.y * v.y); }
 
 // v scaled to length 1 (by the reciprocal of its length, formed once); the zero vector when v is
 // shorter than about 1e-12, never NaN.
-vec2 normalize(vec2 v);
+inline vec2 normalize(vec2 v)
+{
+    double l = length(v);
+    if (nearly_equal(1, l + 1))
+        return { 0, 0 };
+    double inv = 1 / l;
+    return { v.x * inv, v.y * inv };
+}
 
 // A quarter turn counter-clockwise.
 inline vec2 perp(vec2 v) { return { -v.y, v.x }; }
