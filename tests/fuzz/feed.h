@@ -14,6 +14,7 @@
 #include "game/replay.h"
 #include "game/screen_zirn.h"
 #include "level/level.h"
+#include "level/level_mesh.h"
 #include "physics/headless_run.h"
 
 #include <cmath>
@@ -193,10 +194,12 @@ inline void check_accepted_level(const level& lev)
           "the level and set names are terminated");
 }
 
-// What the game does with an accepted level: the collision world and a short ride, with
-// controls taken from the input's last bytes.
+// What the game does with an accepted level: the ground and sky tessellated, the collision world
+// and a short ride, with controls taken from the input's last bytes.
 inline void ride(level& lev, const uint8_t* data, size_t size)
 {
+    const std::vector<contour> contours = level_contours(lev);
+    (void)tessellate(contours.data(), contours.size());
     physics_world world;
     prepare_headless(world, lev);
     std::vector<control_frame> frames;
