@@ -3,8 +3,6 @@
 
 #include "game/save_file.h"
 
-#include <cstdio>
-
 namespace {
 
 void put_i32(std::vector<unsigned char>& out, int32_t value)
@@ -44,6 +42,8 @@ struct value_reader
     }
 };
 
+// Bounded, so a path that names an endless device cannot hang or exhaust the program; beyond
+// 1 MiB only the bindings of an absurd level count could lie.
 const size_t max_read = size_t(1) << 20;
 
 } // namespace
@@ -139,20 +139,7 @@ bool read_progress(progress& p, const char* path, progress_format* found)
 {
     progress_format format = progress_format::missing;
     std::vector<unsigned char> bytes;
-    FILE* f = std::fopen(path, "rb");
-    bool readable = f != nullptr;
-    if (f)
-    {
-        // Bounded, so a path that names an endless device cannot hang or exhaust the program;
-        // beyond 1 MiB only the bindings of an absurd level count could lie.
-        unsigned char chunk[4096];
-        size_t n;
-        while (bytes.size() < max_read && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-            bytes.insert(bytes.end(), chunk, chunk + n);
-        readable = !std::ferror(f);
-        std::fclose(f);
-    }
-    if (!readable)
+    if (!read_file_bytes(path, bytes, max_read))
     {
         p = default_progress();
         if (found)

@@ -3,7 +3,6 @@
 
 #include "game/save_file.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -28,21 +27,9 @@ uint8_t flag_bits(const replay_frame& f)
                                 (f.kick_cw ? 8 : 0) | (f.turn ? 16 : 0));
 }
 
-// Reads a whole file; false when it cannot be opened or read.
-bool slurp(const char* path, std::vector<unsigned char>& bytes)
-{
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    bytes.clear();
-    unsigned char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
+// The longest file the format describes: every byte past it lies after the last frame and is
+// ignored, so reading no further changes no result.
+const size_t max_replay_file = replay_header_size + replay_frame_size * size_t(INT32_MAX);
 
 } // namespace
 
@@ -179,7 +166,7 @@ bool read_replay_memory(replay& r, const unsigned char* data, size_t size, repla
 bool read_replay(replay& r, const char* path, replay_error* why)
 {
     std::vector<unsigned char> bytes;
-    if (!slurp(path, bytes))
+    if (!read_file_bytes(path, bytes, max_replay_file))
     {
         if (why)
             *why = replay_error::cannot_open;

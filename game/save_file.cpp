@@ -1,7 +1,9 @@
-// game/save_file.cpp — temporary file, flush, fsync, rename.
+// game/save_file.cpp — bounded whole-file reads; saves by temporary file, flush, fsync, rename.
 #include "game/save_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include <fcntl.h>
@@ -58,6 +60,26 @@ void sync_directory(const std::string& dir)
 }
 
 } // namespace
+
+bool read_file_bytes(const char* path, std::vector<unsigned char>& bytes, size_t max_size)
+{
+    bytes.clear();
+    FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    unsigned char chunk[65536];
+    while (bytes.size() < max_size)
+    {
+        const size_t wanted = std::min(sizeof chunk, max_size - bytes.size());
+        const size_t n = std::fread(chunk, 1, wanted, f);
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (n < wanted)
+            break;
+    }
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
 
 bool write_file_atomically(const char* path, const void* data, size_t size)
 {

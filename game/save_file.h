@@ -1,9 +1,17 @@
-// game/save_file.h — saving a whole file so that a crash, a full disk or a failed write never
-// leaves a half-written replay or progress file behind: the bytes go to a temporary file in the
-// same directory, are flushed to the disk, and only then replace the old file by a rename.
+// game/save_file.h — whole files on disk: reading one with a bound, and saving one so that a
+// crash, a full disk or a failed write never leaves a half-written replay or progress file behind:
+// the bytes go to a temporary file in the same directory, are flushed to the disk, and only then
+// replace the old file by a rename.
 #pragma once
 
 #include <cstddef>
+#include <vector>
+
+// Replaces `bytes` with the file at `path`, at most its first `max_size` bytes, so that a path
+// naming an endless device cannot hang or exhaust the program. False when the file cannot be
+// opened or a read fails (a directory, for one); `bytes` is then empty or holds what was read.
+[[nodiscard]] bool read_file_bytes(const char* path, std::vector<unsigned char>& bytes,
+                                   size_t max_size);
 
 // Writes `size` bytes as the file at `path`. On success the file holds exactly these bytes; on
 // failure the previous file (if any) is untouched and no temporary file is left. Prints nothing.

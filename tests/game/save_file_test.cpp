@@ -1,14 +1,17 @@
-// tests/game/save_file_test.cpp — whole-file saves that never leave a half-written file.
+// tests/game/save_file_test.cpp — bounded whole-file reads; saves that never leave a half-written
+// file.
 #include "game/save_file.h"
 
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,6 +35,49 @@ struct save_failure_off
 };
 
 } // namespace
+
+TEST(ReadFileBytes, ReadsUpToTheBound)
+{
+    temp_dir dir;
+    // Longer than one read chunk, with no repeating pattern a misplaced chunk would hide behind.
+    std::vector<unsigned char> written(200003);
+    for (size_t i = 0; i < written.size(); i++)
+        written[i] = static_cast<unsigned char>(i * 7 + i / 251);
+    const std::string path = dir.file("data.bin");
+    ASSERT_TRUE(write_file_atomically(path.c_str(), written.data(), written.size()));
+
+    for (size_t max_size : { written.size() + 1, written.size(), size_t(65536), size_t(70000),
+                             size_t(1), size_t(0) })
+    {
+        SCOPED_TRACE(max_size);
+        std::vector<unsigned char> bytes = { 1, 2, 3 };
+        ASSERT_TRUE(read_file_bytes(path.c_str(), bytes, max_size));
+        const size_t expected = std::min(max_size, written.size());
+        ASSERT_EQ(bytes.size(), expected);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), written.begin()));
+    }
+
+    ASSERT_TRUE(write_file_atomically(path.c_str(), "", 0));
+    std::vector<unsigned char> bytes = { 1 };
+    EXPECT_TRUE(read_file_bytes(path.c_str(), bytes, 100));
+    EXPECT_TRUE(bytes.empty()) << "an empty file replaces what was held";
+}
+
+TEST(ReadFileBytes, EndlessDeviceStopsAtTheBound)
+{
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(read_file_bytes("/dev/zero", bytes, 100000));
+    EXPECT_EQ(bytes.size(), 100000u);
+}
+
+TEST(ReadFileBytes, FailsForWhatCannotBeRead)
+{
+    temp_dir dir;
+    std::vector<unsigned char> bytes = { 1, 2, 3 };
+    EXPECT_FALSE(read_file_bytes(dir.file("absent").c_str(), bytes, 100));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(read_file_bytes(dir.path.c_str(), bytes, 100)) << "a directory opens but cannot be read";
+}
 
 TEST(SaveFile, ReplacesTheWholeFile)
 {

@@ -66,21 +66,6 @@ bool parse_integer(const std::string& text, long long least, long long most, lon
     return true;
 }
 
-bool read_file(const std::string& path, std::vector<unsigned char>& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    bytes.clear();
-    unsigned char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 void print_output(const std::string& text)
 {
     std::fwrite(text.data(), 1, text.size(), stdout);

@@ -35,9 +35,6 @@ int usage_error(const char* usage, const std::string& problem);
 // Parses a whole decimal integer in [least, most]; false for anything else.
 bool parse_integer(const std::string& text, long long least, long long most, long long& value);
 
-// A file's bytes, read whole; false when it cannot be opened or read.
-bool read_file(const std::string& path, std::vector<unsigned char>& bytes);
-
 // Writes the JSON document or the text to stdout.
 void print_output(const std::string& text);
 

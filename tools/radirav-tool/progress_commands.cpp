@@ -3,8 +3,10 @@
 #include "tools/radirav-tool/json.h"
 
 #include "game/progress.h"
+#include "game/save_file.h"
 
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace {
@@ -95,7 +97,8 @@ int progress_show(int argc, char** argv)
     const std::string path = line.positional.empty() ? default_progress_path : line.positional[0];
 
     std::vector<unsigned char> bytes;
-    if (!read_file(path, bytes))
+    // The whole file, however long: the tool shows everything that is there.
+    if (!read_file_bytes(path.c_str(), bytes, std::numeric_limits<size_t>::max()))
     {
         std::fprintf(stderr, "radirav-tool: cannot open %s\n", path.c_str());
         return exit_usage;
