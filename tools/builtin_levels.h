@@ -100,7 +100,10 @@ inline level_object place(object_kind kind, double x, double y, int32_t effect =
 struct builtin_level
 {
     level lev;
-    std::vector<vec2> route;    // waypoints a good ride passes, start first, physics coordinates
+    // Waypoints a good ride passes, start first, physics coordinates, in legs: a ride moves on to
+    // the next leg once it has taken all the food nearest to the legs before (a route that turns
+    // back on itself is two legs).
+    std::vector<std::vector<vec2>> route;
 };
 
 inline void name_level(level& lev, int32_t id, const char* name)
@@ -156,7 +159,7 @@ inline builtin_level first_ride()
     o.line_to(-128, 24);
     o.line_to(10, 24);
     b.lev.polygons.push_back(o.finish());
-    b.lev.polygons.push_back(rock({ -3.5, 5.4 }, 2.6, 0.9, 0.2));
+    b.lev.polygons.push_back(rock({ -3.8, 4.9 }, 2.4, 0.8, 0.2));
     b.lev.polygons.push_back(rock({ -72, 14 }, 6, 2.5, 0.15));
 
     auto on_ground = [&](object_kind kind, double x) {
@@ -168,8 +171,8 @@ inline builtin_level first_ride()
     on_ground(object_food, -60);
     on_ground(object_food, -90);
     on_ground(object_exit, -120);
-    b.route = { { 1, 1 }, { -16, 2.2 }, { -30, 0 }, { -44, 2 }, { -58, -0.5 }, { -63, -0.5 },
-                { -67.5, 0.5 }, { -76, -1.5 }, { -90, 0 }, { -104, 1.5 }, { -120, 1 } };
+    b.route = { { { 1, 1 }, { -16, 2.2 }, { -30, 0 }, { -44, 2 }, { -58, -0.5 }, { -63, -0.5 },
+                { -67.5, 0.5 }, { -76, -1.5 }, { -90, 0 }, { -104, 1.5 }, { -120, 1 } } };
     return b;
 }
 
@@ -179,7 +182,7 @@ inline builtin_level pit_jumps()
     builtin_level b;
     name_level(b.lev, builtin_level_ids[1], "Mind the Gap");
     outline_builder o({ 10, 0 });
-    o.line_to(-3, 0);
+    o.line_to(-1.5, 0);
     o.ease_to(-15, -4);
     o.ease_to(-20, -4);
     o.line_to(-24, -3);
@@ -215,6 +218,7 @@ inline builtin_level pit_jumps()
         b.lev.objects.push_back(place(kind, x, height_at(o.points, floor, x) + object_lift));
     };
     b.lev.objects.push_back(place(object_start, 0, 0.35));
+    on_ground(object_food, -3.8);
     on_ground(object_food, -19);
     b.lev.objects.push_back(place(object_killer, -29.5, -6.2));
     b.lev.objects.push_back(place(object_killer, -33, -6.2));
@@ -222,9 +226,9 @@ inline builtin_level pit_jumps()
     b.lev.objects.push_back(place(object_killer, -77.2, -7.2));
     on_ground(object_food, -98);
     on_ground(object_exit, -133);
-    b.route = { { 1, 1 }, { -15, -3 }, { -26, -0.5 }, { -31, 1 }, { -38, -2 }, { -52, -0.5 },
+    b.route = { { { 1, 1 }, { -15, -3 }, { -26, -0.5 }, { -31, 1 }, { -38, -2 }, { -52, -0.5 },
                 { -68, -4 }, { -74, -2 }, { -80, -2.5 }, { -88, -4.5 }, { -98, 3 },
-                { -118, -2 }, { -133, 0 } };
+                { -118, -2 }, { -133, 0 } } };
     return b;
 }
 
@@ -283,15 +287,15 @@ inline builtin_level low_roof()
     on_ground(object_food, -92);
     on_ground(object_food, -127);
     on_ground(object_exit, -140);
-    b.route = { { 1, 1 }, { -14, -3 }, { -22, -1 }, { -32, -4 }, { -40, -4 }, { -70, -4 },
+    b.route = { { { 1, 1 }, { -14, -3 }, { -22, -1 }, { -32, -4 }, { -40, -4 }, { -70, -4 },
                 { -80, 1 }, { -92, -5 }, { -104, 3 }, { -113, 3 }, { -121, -0.5 }, { -130, -3 },
-                { -140, -3 } };
+                { -140, -3 } } };
     return b;
 }
 
-// 4: a killer pit too wide to jump, crossed by food that turns gravity to the left (the bike
-// falls along the runway instead of into the pit) and food on the far side that turns it back
-// down; then a crest, a smaller pit and the run-out.
+// 4: hills, a kicker over a killer, then a killer pit too wide to jump, crossed by food that turns
+// gravity to the left (the bike falls along the runway instead of into the pit) and food on the
+// far side that turns it back down; the speed the fall gave carries it down the long run-out.
 inline builtin_level sideways_fall()
 {
     builtin_level b;
@@ -302,29 +306,26 @@ inline builtin_level sideways_fall()
     o.ease_to(-22, -2);
     o.ease_to(-28, -1);
     o.ease_to(-34, -2);
-    o.line_to(-44, -2);
-    o.line_to(-44.4, -9);
-    o.ease_to(-56, -9, 0.8);
-    o.line_to(-56.4, -2);
-    o.line_to(-62, -2);
-    o.ease_to(-76, 2.5);                    // uphill: bleeds the speed the fall gave
-    o.ease_to(-84, 2);
-    o.ease_to(-92, -1);
-    o.line_to(-96, -0.2);
-    o.line_to(-98, 0.6);
-    o.line_to(-98.4, 0.6);
-    o.line_to(-98.8, -5);
-    o.ease_to(-103, -5, 0.8);
-    o.line_to(-103.4, -1.5);
-    o.ease_to(-112, -2.5);
-    o.ease_to(-122, 0);
-    o.line_to(-148, 0);
+    o.line_to(-38, -1.2);
+    o.line_to(-40, -0.4);
+    o.line_to(-40.4, -0.4);
+    o.line_to(-40.8, -5);
+    o.ease_to(-45, -5, 0.8);
+    o.line_to(-45.4, -1.5);
+    o.ease_to(-54, -2.5);
+    o.ease_to(-64, 1.5);
+    o.ease_to(-74, -2);
+    o.line_to(-84, -2);
+    o.line_to(-84.4, -5.5);
+    o.ease_to(-96, -5.5, 0.8);
+    o.line_to(-96.4, -2);
+    o.line_to(-148, -2);
     size_t floor = o.points.size();
-    o.line_to(-148, 24);
-    o.line_to(10, 24);
+    o.line_to(-148, 22);
+    o.line_to(10, 22);
     b.lev.polygons.push_back(o.finish());
-    b.lev.polygons.push_back(rock({ -50, 9 }, 5, 2, 0.2));
-    b.lev.polygons.push_back(rock({ -125, 18 }, 6, 2.2, 0.15));
+    b.lev.polygons.push_back(rock({ -90, 8 }, 5, 2, 0.2));
+    b.lev.polygons.push_back(rock({ -125, 16 }, 6, 2.2, 0.15));
 
     auto on_ground = [&](object_kind kind, double x, int32_t effect = 0) {
         b.lev.objects.push_back(place(kind, x, height_at(o.points, floor, x) + object_lift, effect));
@@ -332,15 +333,15 @@ inline builtin_level sideways_fall()
     b.lev.objects.push_back(place(object_start, 0, 0.35));
     on_ground(object_food, -4);
     on_ground(object_food, -12);
-    on_ground(object_food, -42, 3);         // gravity to the left
-    for (double x : { -47.0, -50.0, -53.0 })
-        b.lev.objects.push_back(place(object_killer, x, -8.2));
-    on_ground(object_food, -59, 2);         // gravity down again
-    on_ground(object_food, -80);
-    b.lev.objects.push_back(place(object_killer, -101, -4.2));
-    on_ground(object_exit, -136);
-    b.route = { { 1, 1 }, { -12, 2.5 }, { -34, -1 }, { -62, -1 }, { -76, 3.5 }, { -84, 3 },
-                { -92, 0 }, { -98, 1.6 }, { -104, 0 }, { -112, -1.5 }, { -122, 1 }, { -136, 1 } };
+    b.lev.objects.push_back(place(object_killer, -43, -4.2));
+    on_ground(object_food, -74);
+    on_ground(object_food, -82, 3);         // gravity to the left
+    for (double x : { -87.0, -90.0, -93.0 })
+        b.lev.objects.push_back(place(object_killer, x, -4.7));
+    on_ground(object_food, -99, 2);         // gravity down again
+    on_ground(object_exit, -138);
+    b.route = { { { 1, 1 }, { -12, 2.5 }, { -34, -1 }, { -40, 0.6 }, { -46, -0.5 }, { -54, -1.5 },
+                  { -64, 2.5 }, { -74, -1 }, { -84, -1 }, { -99, -1 }, { -138, -1 } } };
     return b;
 }
 
@@ -354,6 +355,12 @@ inline builtin_level turnabout()
     outline_builder o({ 44, 20 });
     o.line_to(44, 4);
     o.arc({ 34, 4 }, 10, 0, -1.5707963267948966);
+    o.line_to(22, -6);
+    o.ease_to(16, -5.5);
+    o.ease_to(10, -6);
+    o.line_to(-2, -6);
+    o.ease_to(-7, -5.6);
+    o.ease_to(-12, -6);
     o.line_to(-54, -6);
     o.line_to(-54, 20);
     b.lev.polygons.push_back(o.finish());
@@ -378,9 +385,10 @@ inline builtin_level turnabout()
     // On the quarter pipe, halfway up, 0.85 in from its surface.
     const double s45 = 0.7071067811865476;
     b.lev.objects.push_back(place(object_exit, 34 + (10 - object_lift) * s45, 4 - (10 - object_lift) * s45));
-    // The turning point lies beyond the food, so that braking after it and coming back both count.
-    b.route = { { 1, 1 }, { -4, 1 }, { -17, 0.5 }, { -21, -2 }, { -24, -5 }, { -44, -5 },
-                { -24, -5 }, { 10, -5 }, { 34, -5 }, { 40.5, -2.5 } };
+    // The way back starts beyond the wall, so that braking after the food and coming back both
+    // count as progress.
+    b.route = { { { 1, 1 }, { -4, 1 }, { -17, 0.5 }, { -21, -2 }, { -24, -5 }, { -60, -5 } },
+                { { -60, -5 }, { -24, -5 }, { 10, -5 }, { 34, -5 }, { 40.5, -2.5 } } };
     return b;
 }
 

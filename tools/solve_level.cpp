@@ -31,6 +31,7 @@ const double food_reach = 0.5;          // route units past a waiting food that 
 const double max_route_distance = 7;    // a ride farther than this from its route point is lost
 const double progress_back = 4;         // how far the route position may move per segment
 const double progress_ahead = 8;
+const double upside_down_cost = 2;      // route units, for a bike fully upside down
 const int speed_bands = 8;
 const double speed_band_width = 4;      // units per time unit
 const int band_share = 4;               // a band's first share: a quarter of the beam
@@ -109,7 +110,9 @@ struct ride
     double time;
     int32_t food_eaten;
     std::vector<uint8_t> active;    // objects' active flags, in the world's sorted order
-    double progress;
+    int leg;                        // the route leg it follows
+    double at;                      // distance along that leg
+    double progress;                // along the whole route
     double score;
     int32_t history;                // the last entry of its control history
 };
@@ -232,23 +235,56 @@ bool solve(int number, const std::string& levels_dir, const std::string& out_dir
         return false;
     }
     builtin_level design = make_builtin_level(number - 1);
-    route_line route(design.route);
+    std::vector<route_line> legs;
+    std::vector<double> leg_start;          // route distance at which each leg begins
+    double route_total = 0;
+    for (const std::vector<vec2>& waypoints : design.route)
+    {
+        legs.emplace_back(waypoints);
+        leg_start.push_back(route_total);
+        route_total += legs.back().total();
+    }
 
     physics_world world;
     prepare_headless(world, lev);
     world.on_outcome = [](int32_t, int32_t) {};
     reset(world);
 
-    // Where each food lies along the route, in the world's sorted object order.
+    // Which leg each food belongs to (the nearest; the first on a tie) and where along it lies,
+    // in the world's sorted object order.
+    std::vector<int> food_leg(lev.objects.size(), -1);
     std::vector<double> food_at(lev.objects.size(), -1);
     for (size_t i = 0; i < lev.objects.size(); ++i)
-        if (lev.objects[i].kind == object_food)
-            food_at[i] = route.project({ lev.objects[i].x, lev.objects[i].y }, 0, route.total());
+    {
+        if (lev.objects[i].kind != object_food)
+            continue;
+        double nearest = 1e300;
+        for (size_t l = 0; l < legs.size(); ++l)
+        {
+            double off = 0;
+            double at = legs[l].project({ lev.objects[i].x, lev.objects[i].y }, 0, legs[l].total(), &off);
+            if (off < nearest - 1e-9)
+            {
+                nearest = off;
+                food_leg[i] = int(l);
+                food_at[i] = at;
+            }
+        }
+    }
+    // Whether every food of legs up to `leg` is taken.
+    auto legs_done = [&](const ride& r, int leg) {
+        for (size_t i = 0; i < food_leg.size(); ++i)
+            if (food_leg[i] >= 0 && food_leg[i] <= leg && r.active[i])
+                return false;
+        return true;
+    };
 
     auto started = std::chrono::steady_clock::now();
     std::vector<history_entry> history;
     std::vector<ride> beam(1);
     capture(world, lev, beam[0]);
+    beam[0].leg = 0;
+    beam[0].at = 0;
     beam[0].progress = 0;
     beam[0].score = 0;
     beam[0].history = -1;
@@ -262,6 +298,10 @@ bool solve(int number, const std::string& levels_dir, const std::string& out_dir
         {
             for (int a = 0; a < action_count; ++a)
             {
+                // Turning round is tried only where the route itself turns back; elsewhere it
+                // buys nothing a human would do.
+                if (actions[a].turn && legs.size() < 2)
+                    continue;
                 restore(world, lev, beam[b]);
                 bike_state& bike = *world.bikes[0];
                 bike.throttle = actions[a].throttle;
@@ -287,18 +327,31 @@ bool solve(int number, const std::string& levels_dir, const std::string& out_dir
                 ride child;
                 capture(world, lev, child);
                 child.history = h;
-                // The route is open only up to the first food still waiting: a ride cannot count
+                child.leg = beam[b].leg;
+                double from = beam[b].at;
+                while (child.leg + 1 < int(legs.size()) && legs_done(child, child.leg))
+                {
+                    ++child.leg;
+                    from = legs[size_t(child.leg)].project(bike.frame.pos, 0, legs[size_t(child.leg)].total());
+                }
+                // A leg is open only up to the first food still waiting on it: a ride cannot count
                 // progress past food it left behind.
-                double limit = beam[b].progress + progress_ahead;
+                double limit = from + progress_ahead;
                 for (size_t i = 0; i < food_at.size(); ++i)
-                    if (food_at[i] >= 0 && child.active[i])
+                    if (food_leg[i] == child.leg && child.active[i])
                         limit = std::min(limit, food_at[i] + food_reach);
                 double off = 0;
-                child.progress = route.project(bike.frame.pos, beam[b].progress - progress_back,
-                                               std::max(limit, beam[b].progress), &off);
+                child.at = legs[size_t(child.leg)].project(bike.frame.pos, from - progress_back,
+                                                           std::max(limit, from), &off);
                 if (off > max_route_distance)
                     continue;
-                child.score = child.progress + food_bonus * child.food_eaten;
+                child.progress = leg_start[size_t(child.leg)] + child.at;
+                // Riding upside down (against the gravity of the moment) is allowed but not sought.
+                vec2 g = gravity_directions[bike.gravity];
+                vec2 up = { -std::sin(bike.frame.angle), std::cos(bike.frame.angle) };
+                double upright = -(up.x * g.x + up.y * g.y);
+                child.score = child.progress + food_bonus * child.food_eaten
+                              - (upright < 0 ? upside_down_cost * -upright : 0);
                 children.push_back(std::move(child));
             }
         }
@@ -341,7 +394,7 @@ bool solve(int number, const std::string& levels_dir, const std::string& out_dir
         if (segment % 10 == 0 || verbose)
             std::printf("%s: segment %3d  progress %6.1f of %.1f  food %d  beam %zu  at (%.1f, %.1f) "
                         "speed (%.1f, %.1f)\n",
-                        file, segment, beam[0].progress, route.total(), beam[0].food_eaten, beam.size(),
+                        file, segment, beam[0].progress, route_total, beam[0].food_eaten, beam.size(),
                         beam[0].bike.frame.pos.x, beam[0].bike.frame.pos.y,
                         beam[0].bike.frame.velocity.x, beam[0].bike.frame.velocity.y);
     }
