@@ -5,31 +5,11 @@
 #include "physics/headless_run.h"
 
 #include "tests/physics/bike_levels.h"
+#include "tests/support/allocation_counter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-// Every allocation of the program passes here; the benchmarks read the count around the stepping
-// only, so the framework's own allocations do not show.
-static std::atomic<long> allocations{ 0 };
-
-void* operator new(size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-// GCC cannot see that these pair with the malloc above.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -59,7 +39,9 @@ void report(benchmark::State& state, int64_t steps, long allocs)
 {
     state.counters["steps_per_second"] =
         benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
-    state.counters["allocations_per_step"] = double(allocs) / double(steps);
+    // Counted around the stepping only, so the benchmark framework's own allocations do not show.
+    if (counting_allocations)
+        state.counters["allocations_per_step"] = double(allocs) / double(steps);
 }
 
 } // namespace
@@ -74,9 +56,9 @@ static void HeadlessRide(benchmark::State& state)
     long allocs = 0;
     for (auto _ : state)
     {
-        long before = allocations.load();
+        long before = allocation_count();
         headless_result r = run_headless(world, frames.data(), frames.size(), 1000000);
-        allocs += allocations.load() - before;
+        allocs += allocation_count() - before;
         benchmark::DoNotOptimize(r);
         steps += r.steps;
     }
@@ -94,9 +76,9 @@ static void FullThrottleUntilFlipped(benchmark::State& state)
     long allocs = 0;
     for (auto _ : state)
     {
-        long before = allocations.load();
+        long before = allocation_count();
         headless_result r = run_headless(world, &throttle, 1, 1000000);
-        allocs += allocations.load() - before;
+        allocs += allocation_count() - before;
         benchmark::DoNotOptimize(r);
         steps += r.steps;
     }
@@ -134,9 +116,9 @@ static void CatchUpTenSeconds(benchmark::State& state)
         set_start_clock(world, 0);
         step_counter = 0;
         next = 0;
-        long before = allocations.load();
+        long before = allocation_count();
         advance(world, 10.0);
-        allocs += allocations.load() - before;
+        allocs += allocation_count() - before;
         steps += step_counter;
     }
     state.counters["steps_per_catch_up"] = double(step_counter);

@@ -10,6 +10,7 @@
 #include "level/level.h"
 #include "level/level_mesh.h"
 #include "physics/physics_world.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/gl_window.h"
 
 #include <gtest/gtest.h>
@@ -18,32 +19,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <new>
-
-// Counts the program's own heap allocations, so a test can tell that a frame makes none. Not under
-// AddressSanitizer, which owns operator new itself (and the GL driver's own news and deletes would
-// then meet different allocators).
-#if defined(__SANITIZE_ADDRESS__)
-const bool counting_allocations = false;
-static size_t allocation_count = 0;
-#else
-const bool counting_allocations = true;
-static size_t allocation_count = 0;
-void* operator new(size_t n)
-{
-    ++allocation_count;
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-// The replaced new allocates with malloc, so free is the matching release; GCC cannot see that
-// through the replacement.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
@@ -280,8 +255,8 @@ TEST(Scene, FrameMakesNoHeapAllocation)
     f.frame();
 
     std::strcpy(f.s->chat_lines[0], "hi pilot");
-    size_t before = allocation_count;
+    long before = allocation_count();
     render_frame(*f.s, f.rider);
-    EXPECT_EQ(allocation_count, before);
+    EXPECT_EQ(allocation_count(), before);
     EXPECT_STREQ(f.s->chat_lines[0], "hello pilot");
 }
