@@ -191,9 +191,8 @@ replay build_replay(const std::vector<history_entry>& history, const finisher& f
 // Plays `r` as the game's playback does: a frame's controls are taken when the step counter
 // reaches its step, and the counter stops at last_step - 1, so no frame after that is applied.
 // The finish time, or 0 when the run does not finish within a generous bound.
-int32_t play_back(physics_world& world, level& lev, const replay& r)
+int32_t play_back(physics_world& world, const replay& r)
 {
-    (void)lev;
     world.on_outcome = [](int32_t, int32_t) {};
     reset(world);
     bike_state& bike = *world.bikes[0];
@@ -411,7 +410,7 @@ bool solve(int number, const std::string& levels_dir, const std::string& out_dir
     // Playback never applies a frame at the last step itself: keep the controls of the step before.
     if (!r.frames.empty() && r.frames.back().step >= r.last_step && r.frames.size() > 1)
         r.frames.pop_back();
-    int32_t played = play_back(world, lev, r);
+    int32_t played = play_back(world, r);
     if (played != r.result)
     {
         std::fprintf(stderr, "solve_level: %s: playback gives %d, search found %d\n", file, played,

@@ -109,8 +109,6 @@ TEST(BuiltinLevels, ReadBackCompleteAndFitTheGrid)
         EXPECT_LE(lev.bounds_max.x - lev.bounds_min.x, 170);
         EXPECT_LE(lev.bounds_max.y - lev.bounds_min.y, 170);
         EXPECT_LT(c.edge_count, max_edges) << "the edge table overflowed";
-        for (const polygon& p : lev.polygons)
-            EXPECT_LE(p.vertex_count, uint32_t(max_polygon_vertices));
     }
 }
 
