@@ -72,22 +72,12 @@ level large_level()
 
 std::unique_ptr<ovk::texture> picture(int w, int h, unsigned seed, bool with_alpha)
 {
-    auto t = std::make_unique<ovk::texture>();
-    t->width = w;
-    t->height = h;
-    t->pixels.reset(new unsigned char[size_t(w) * h * 4]);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            unsigned char* p = &t->pixels[(size_t(y) * w + x) * 4];
-            p[0] = (unsigned char)(x * seed + y);
-            p[1] = (unsigned char)(y * 3 + seed * 40);
-            p[2] = (unsigned char)(x ^ y);
-            bool inside = (x - w / 2) * (x - w / 2) * h * h + (y - h / 2) * (y - h / 2) * w * w < w * w * h * h / 4;
-            p[3] = !with_alpha || inside ? 255 : 0;
-        }
-    ovk::upload(t.get());
-    return t;
+    return argb_texture(w, h, [&](int x, int y) {
+        bool inside = (x - w / 2) * (x - w / 2) * h * h + (y - h / 2) * (y - h / 2) * w * w < w * w * h * h / 4;
+        uint32_t alpha = !with_alpha || inside ? 255 : 0;
+        return alpha << 24 | uint32_t((unsigned char)(x * seed + y)) << 16 |
+               uint32_t((unsigned char)(y * 3 + seed * 40)) << 8 | uint32_t((unsigned char)(x ^ y));
+    });
 }
 
 // A font of 95 glyphs 6 × 9, so the chat lines cost what real text does.
@@ -126,11 +116,8 @@ struct render_setup
 
     render_setup()
     {
-        test_gl_window(W, H);
-        context.width = W;
-        context.height = H;
+        test_gl_context(context, W, H);
         context.frame_time = 1.0 / 60;
-        ovk::init_gl_state(&context);
 
         auto add = [&](int w, int h, unsigned seed, bool alpha) {
             textures.push_back(picture(w, h, seed, alpha));

@@ -244,11 +244,8 @@ TEST(Chat, UpdateAddsLinesFromTheChatTextAndNoneWithoutOne)
 TEST(DrawTimer, LightsTheSegmentsOfEachDigit)
 {
     const int w = 320, h = 200;
-    test_gl_window(w, h);
     ovk::context context;
-    context.width = w;
-    context.height = h;
-    ovk::init_gl_state(&context);
+    test_gl_context(context, w, h);
     ovk::clear();
     auto s = std::make_unique<scene>();
     s->hud = compute_hud_layout(600);

@@ -15,9 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 
 namespace {
@@ -30,25 +28,6 @@ const uint32_t sky_blue = 0x2040c0, ground_red = 0xc02020, frame_green = 0x20e02
 // Column k of the food sheet: a colour of its own per cell.
 uint32_t cell_colour(int k) { return 0x101000u * uint32_t(k + 1) + 0x000080u; }
 
-std::unique_ptr<ovk::texture> make_texture(int w, int h, const std::function<uint32_t(int, int)>& argb)
-{
-    auto t = std::make_unique<ovk::texture>();
-    t->width = w;
-    t->height = h;
-    t->pixels.reset(new unsigned char[size_t(w) * h * 4]);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            uint32_t c = argb(x, y);
-            unsigned char* p = &t->pixels[(size_t(y) * w + x) * 4];
-            p[0] = c >> 16 & 255;
-            p[1] = c >> 8 & 255;
-            p[2] = c & 255;
-            p[3] = c >> 24;
-        }
-    EXPECT_NE(ovk::upload(t.get()), nullptr);
-    return t;
-}
 uint32_t opaque(uint32_t rgb) { return 0xff000000u | rgb; }
 
 // A level whose sky is the box x 0..60, file y -10..0: the floor is at physics y 0, so a bike at
@@ -63,26 +42,23 @@ struct fixture
 
     fixture()
     {
-        test_gl_window(W, H);
-        context.width = W;
-        context.height = H;
+        test_gl_context(context, W, H);
         context.frame_time = 0;
-        ovk::init_gl_state(&context);
 
-        sky = make_texture(8, 8, [](int, int) { return opaque(sky_blue); });
-        ground = make_texture(8, 8, [](int, int) { return opaque(ground_red); });
-        food = make_texture(400, 40, [](int x, int) { return opaque(cell_colour(x / 40)); });
+        sky = argb_texture(8, 8, [](int, int) { return opaque(sky_blue); });
+        ground = argb_texture(8, 8, [](int, int) { return opaque(ground_red); });
+        food = argb_texture(400, 40, [](int x, int) { return opaque(cell_colour(x / 40)); });
         food->set_frame_size(40, 40);
         food->centre_pivot_on_frame();
-        exit = make_texture(40, 40, [](int, int) { return opaque(exit_magenta); });
+        exit = argb_texture(40, 40, [](int, int) { return opaque(exit_magenta); });
         exit->set_frame_size(40, 40);
         exit->centre_pivot_on_frame();
         // The frame image is transparent but for a block around its pivot (134, 162).
-        bike = make_texture(268, 324, [](int x, int y) {
+        bike = argb_texture(268, 324, [](int x, int y) {
             return (x >= 114 && x < 154 && y >= 142 && y < 182) ? opaque(frame_green) : 0u;
         });
         bike->set_pivot(134, 162);
-        wheel = make_texture(40, 40, [](int, int) { return opaque(wheel_yellow); });
+        wheel = argb_texture(40, 40, [](int, int) { return opaque(wheel_yellow); });
         wheel->centre_pivot();
 
         s->context = &context;

@@ -63,26 +63,14 @@ double mesh_area(const ovk::mesh& m)
     return area;
 }
 
-// A texture made in memory: `rows` horizontal bands of the given colours, top first.
+// A texture made in memory: opaque bands of the given colours, top to bottom, or left to right
+// when `vertical`.
 std::unique_ptr<ovk::texture> banded_texture(int w, int h, std::vector<uint32_t> colours, bool vertical)
 {
-    auto t = std::make_unique<ovk::texture>();
-    t->width = w;
-    t->height = h;
-    t->pixels.reset(new unsigned char[size_t(w) * h * 4]);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            size_t band = size_t(vertical ? x * int(colours.size()) / w : y * int(colours.size()) / h);
-            uint32_t c = colours[band];
-            unsigned char* p = &t->pixels[(size_t(y) * w + x) * 4];
-            p[0] = c >> 16 & 255;
-            p[1] = c >> 8 & 255;
-            p[2] = c & 255;
-            p[3] = 255;
-        }
-    EXPECT_NE(ovk::upload(t.get()), nullptr);
-    return t;
+    return argb_texture(w, h, [&](int x, int y) {
+        size_t band = size_t(vertical ? x * int(colours.size()) / w : y * int(colours.size()) / h);
+        return 0xff000000u | colours[band];
+    });
 }
 
 const uint32_t red = 0xff0000, green = 0x00ff00, blue = 0x0000ff, cyan = 0x00ffff;
@@ -160,11 +148,8 @@ TEST(LevelMesh, NoContoursGiveAnEmptyMesh)
 TEST(LevelMeshLists, DrawGroundAndSkyWithTheirTexturesAnchoredToTheLevel)
 {
     const int W = 200, H = 200;
-    test_gl_window(W, H);
     ovk::context context;
-    context.width = W;
-    context.height = H;
-    ovk::init_gl_state(&context);
+    test_gl_context(context, W, H);
 
     // Ground: 96 pixels across in red and green halves, so it repeats every 2 units and changes
     // colour every unit. Sky: 480 pixels high, blue above cyan, so it repeats every 10 units; the

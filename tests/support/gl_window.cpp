@@ -1,5 +1,9 @@
-// tests/support/gl_window.cpp — the shared hidden test window.
+// tests/support/gl_window.cpp — the shared hidden test window, textures made in memory.
 #include "tests/support/gl_window.h"
+
+#include "framework/context.h"
+#include "framework/draw.h"
+#include "framework/texture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +41,35 @@ gl_window& test_gl_window(int width, int height)
     }
     glfwMakeContextCurrent(w.window);
     return w;
+}
+
+void test_gl_context(ovk::context& context, int width, int height)
+{
+    test_gl_window(width, height);
+    context.width = width;
+    context.height = height;
+    ovk::init_gl_state(&context);
+}
+
+std::unique_ptr<ovk::texture> argb_texture(int width, int height,
+                                           const std::function<uint32_t(int x, int y)>& argb)
+{
+    auto t = std::make_unique<ovk::texture>();
+    t->width = width;
+    t->height = height;
+    t->pixels.reset(new unsigned char[size_t(width) * height * 4]);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t c = argb(x, y);
+            unsigned char* p = &t->pixels[(size_t(y) * width + x) * 4];
+            p[0] = c >> 16 & 255;
+            p[1] = c >> 8 & 255;
+            p[2] = c & 255;
+            p[3] = c >> 24;
+        }
+    EXPECT_NE(ovk::upload(t.get()), nullptr);
+    return t;
 }
 
 std::vector<unsigned char> read_pixels(int width, int height)

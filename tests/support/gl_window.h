@@ -1,10 +1,19 @@
 // tests/support/gl_window.h — a real GL context for tests: a hidden GLFW window under the
-// test run's X server (Xvfb with Mesa's software GL), with GLEW loaded.
+// test run's X server (Xvfb with Mesa's software GL), with GLEW loaded, and textures made in
+// memory for it.
 #pragma once
 
 #include "framework/gl.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
+
+namespace ovk {
+class context;
+class texture;
+}
 
 struct gl_window
 {
@@ -15,6 +24,16 @@ struct gl_window
 // Creates (once per process) and makes current a hidden window of the given size; a later call
 // with another size resizes it. Fails the calling test when there is no display.
 gl_window& test_gl_window(int width = 800, int height = 600);
+
+// The window at the given size with `context` sized to it and the game's GL state set for it
+// (ovk::init_gl_state): ready to draw frames as the game does.
+void test_gl_context(ovk::context& context, int width, int height);
+
+// A `width` × `height` RGBA texture whose pixel (x, y), from the top left, is argb(x, y) as
+// 0xAARRGGBB, uploaded to the current context with its pivot at (0, 0). Fails the calling test
+// when the upload refuses it.
+std::unique_ptr<ovk::texture> argb_texture(int width, int height,
+                                           const std::function<uint32_t(int x, int y)>& argb);
 
 // Reads back the framebuffer as RGBA rows, top row first (window pixel (x, y) at index
 // (y · width + x) · 4), after a glFinish.
