@@ -4,10 +4,10 @@
 // HUD) on the largest built-in level. Needs a display (Xvfb).
 #include "framework/gl.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/test_levels.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -34,38 +34,8 @@ int prepare_largest_level(const std::string& dir)
         }
         return largest;
     }
-    level lev;
+    level lev = large_level(-2);
     lev.level_id = builtin_level_ids[0];
-    polygon outline;
-    outline.vertices.push_back({ 0, -40 });
-    outline.vertices.push_back({ 400, -40 });
-    for (int i = 0; i < 998; ++i)
-    {
-        double x = 400.0 - 400.0 * i / 997;
-        outline.vertices.push_back({ x, 2 * std::sin(x * 0.3) + std::sin(x * 1.7) * 0.5 });
-    }
-    outline.vertex_count = uint32_t(outline.vertices.size());
-    lev.polygons.push_back(outline);
-    for (int i = 0; i < 300; ++i)
-    {
-        double cx = 5 + (i % 60) * 6.5, cy = -30 + (i / 60) * 5.5;
-        polygon rock;
-        for (int k = 0; k < 16; ++k)
-        {
-            double a = k * 6.283185307179586 / 16;
-            rock.vertices.push_back({ cx + 0.9 * std::cos(a), cy + 0.7 * std::sin(a) });
-        }
-        rock.vertex_count = 16;
-        lev.polygons.push_back(rock);
-    }
-    for (int i = 0; i < 120; ++i)
-    {
-        level_object o;
-        o.x = 3 + i * 3.3;
-        o.y = -2;
-        o.kind = i == 0 ? object_start : i == 119 ? object_exit : (i % 7 == 0 ? object_killer : object_food);
-        lev.objects.push_back(o);
-    }
     std::filesystem::remove(dir + "/lev/int01.lev");
     write_fixture_level(dir, 0, lev);
     return 0;

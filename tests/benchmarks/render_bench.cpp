@@ -11,10 +11,10 @@
 #include "level/level_mesh.h"
 #include "physics/physics_world.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/test_levels.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -24,42 +24,10 @@ namespace {
 
 const int W = 800, H = 600;
 
-// A long level through the encoder and reader: one outline of 1000 vertices (a ceiling and a
-// bumpy floor 400 units long), 300 round rocks of 16 vertices inside it, and 120 objects.
-level large_level()
+// The long level through the encoder and reader: a 1000-vertex outline, 300 rocks, 120 objects.
+level bench_level()
 {
-    level lev;
-    polygon outline;
-    outline.vertices.push_back({ 0, -40 });
-    outline.vertices.push_back({ 400, -40 });
-    const int floor_points = 998;
-    for (int i = 0; i < floor_points; ++i)
-    {
-        double x = 400.0 - 400.0 * i / (floor_points - 1);
-        outline.vertices.push_back({ x, 2 * std::sin(x * 0.3) + std::sin(x * 1.7) * 0.5 });
-    }
-    outline.vertex_count = uint32_t(outline.vertices.size());
-    lev.polygons.push_back(outline);
-    for (int i = 0; i < 300; ++i)
-    {
-        double cx = 5 + (i % 60) * 6.5, cy = -30 + (i / 60) * 5.5;
-        polygon rock;
-        for (int k = 0; k < 16; ++k)
-        {
-            double a = k * 6.283185307179586 / 16;
-            rock.vertices.push_back({ cx + 0.9 * std::cos(a), cy + 0.7 * std::sin(a) });
-        }
-        rock.vertex_count = 16;
-        lev.polygons.push_back(rock);
-    }
-    for (int i = 0; i < 120; ++i)
-    {
-        level_object o;
-        o.x = 3 + i * 3.3;
-        o.y = 6;
-        o.kind = i == 0 ? object_start : i == 119 ? object_exit : (i % 7 == 0 ? object_killer : object_food);
-        lev.objects.push_back(o);
-    }
+    level lev = large_level(6);
     std::strcpy(lev.level_name, "bench");
     std::vector<unsigned char> bytes = encode_level(lev);
     level read;
@@ -108,7 +76,7 @@ std::unique_ptr<ovk::font> bench_font()
 struct render_setup
 {
     ovk::context context;
-    level lev = large_level();
+    level lev = bench_level();
     std::vector<std::unique_ptr<ovk::texture>> textures;
     std::unique_ptr<ovk::font> font;
     std::unique_ptr<scene> s = std::make_unique<scene>();
@@ -193,7 +161,7 @@ BENCHMARK(BM_BuildLevelMeshes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TessellateGround(benchmark::State& state)
 {
-    level lev = large_level();
+    level lev = bench_level();
     std::vector<contour> contours = level_contours(lev);
     for (auto _ : state)
         benchmark::DoNotOptimize(tessellate(contours.data(), contours.size()));

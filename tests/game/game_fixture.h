@@ -14,6 +14,7 @@
 #include "level/level.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -129,25 +130,6 @@ inline void write_fixture_resources(const std::string& dir)
 
 // --- Levels -------------------------------------------------------------------------------
 
-// A polygon from points in physics coordinates (y up); the level stores y down.
-inline polygon fixture_polygon(std::initializer_list<vec2> points)
-{
-    polygon p;
-    for (vec2 v : points)
-        p.vertices.push_back({ v.x, -v.y });
-    p.vertex_count = uint32_t(p.vertices.size());
-    return p;
-}
-
-inline level_object fixture_object(object_kind kind, vec2 at)
-{
-    level_object o;
-    o.x = at.x;
-    o.y = at.y;
-    o.kind = kind;
-    return o;
-}
-
 // A room from x = −60 to 60 and y = 0 to 15 (a polygon encloses the open air; the ground is
 // outside), the bike starting on its floor at x = 0 (it drives towards −x), and `objects` besides
 // the start. The level gets built-in level `index`'s identifier.
@@ -155,8 +137,8 @@ inline level fixture_level(int index, std::initializer_list<level_object> object
 {
     level lev;
     lev.level_id = builtin_level_ids[index];
-    lev.polygons.push_back(fixture_polygon({ { -60, 0 }, { 60, 0 }, { 60, 15 }, { -60, 15 } }));
-    lev.objects.push_back(fixture_object(object_start, { 0, 0.3 }));
+    lev.polygons.push_back(ground_polygon({ { -60, 0 }, { 60, 0 }, { 60, 15 }, { -60, 15 } }));
+    lev.objects.push_back(make_object(object_start, { 0, 0.3 }));
     for (const level_object& o : objects)
         lev.objects.push_back(o);
     return lev;
@@ -165,13 +147,13 @@ inline level fixture_level(int index, std::initializer_list<level_object> object
 // The exit a few units ahead: held throttle reaches it.
 inline level ride_to_exit_level(int index)
 {
-    return fixture_level(index, { fixture_object(object_exit, { -2.5, 0.5 }) });
+    return fixture_level(index, { make_object(object_exit, { -2.5, 0.5 }) });
 }
 
 // A killer where the exit would be.
 inline level killer_level(int index)
 {
-    return fixture_level(index, { fixture_object(object_killer, { -2.5, 0.5 }) });
+    return fixture_level(index, { make_object(object_killer, { -2.5, 0.5 }) });
 }
 
 // The bike starts in the air, its wheels level (the start object leaves the model's x as it is),
@@ -179,9 +161,9 @@ inline level killer_level(int index)
 // touched in the same step.
 inline level exit_and_killer_level(int index)
 {
-    level lev = fixture_level(index, { fixture_object(object_exit, { 1.9, 1.0 }),
-                                       fixture_object(object_killer, { 3.6, 1.0 }) });
-    lev.objects[0] = fixture_object(object_start, { 1.9, 3.0 });
+    level lev = fixture_level(index, { make_object(object_exit, { 1.9, 1.0 }),
+                                       make_object(object_killer, { 3.6, 1.0 }) });
+    lev.objects[0] = make_object(object_start, { 1.9, 3.0 });
     return lev;
 }
 

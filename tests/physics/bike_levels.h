@@ -4,42 +4,12 @@
 
 #include "level/level.h"
 #include "physics/physics_world.h"
+#include "tests/support/test_levels.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <vector>
-
-// A polygon from points in physics coordinates (y up); the level stores y down.
-inline polygon ground_polygon(std::initializer_list<vec2> points)
-{
-    polygon p;
-    for (vec2 v : points)
-        p.vertices.push_back({ v.x, -v.y });
-    p.vertex_count = uint32_t(p.vertices.size());
-    return p;
-}
-
-inline polygon ground_polygon(const std::vector<vec2>& points)
-{
-    polygon p;
-    for (vec2 v : points)
-        p.vertices.push_back({ v.x, -v.y });
-    p.vertex_count = uint32_t(p.vertices.size());
-    return p;
-}
-
-// Objects are held with y up, as the reader leaves them.
-inline level_object make_object(object_kind kind, vec2 at, int32_t effect = 0)
-{
-    level_object o;
-    o.x = at.x;
-    o.y = at.y;
-    o.kind = kind;
-    o.effect = effect;
-    return o;
-}
 
 // Flat ground whose top is y = 0 from x = −50 to 50, and a start object that sets wheel1 resting
 // on it (centre 0.3 above the ground).

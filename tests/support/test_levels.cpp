@@ -1,0 +1,60 @@
+// tests/support/test_levels.cpp — level pieces and the long level.
+#include "tests/support/test_levels.h"
+
+#include <cmath>
+
+polygon ground_polygon(const std::vector<vec2>& points)
+{
+    polygon p;
+    for (vec2 v : points)
+        p.vertices.push_back({ v.x, -v.y });
+    p.vertex_count = uint32_t(p.vertices.size());
+    return p;
+}
+
+level_object make_object(object_kind kind, vec2 at, int32_t effect)
+{
+    level_object o;
+    o.x = at.x;
+    o.y = at.y;
+    o.kind = kind;
+    o.effect = effect;
+    return o;
+}
+
+level large_level(double object_y)
+{
+    level lev;
+    polygon outline;
+    outline.vertices.push_back({ 0, -40 });
+    outline.vertices.push_back({ 400, -40 });
+    const int floor_points = 998;
+    for (int i = 0; i < floor_points; ++i)
+    {
+        double x = 400.0 - 400.0 * i / (floor_points - 1);
+        outline.vertices.push_back({ x, 2 * std::sin(x * 0.3) + std::sin(x * 1.7) * 0.5 });
+    }
+    outline.vertex_count = uint32_t(outline.vertices.size());
+    lev.polygons.push_back(outline);
+    for (int i = 0; i < 300; ++i)
+    {
+        double cx = 5 + (i % 60) * 6.5, cy = -30 + (i / 60) * 5.5;
+        polygon rock;
+        for (int k = 0; k < 16; ++k)
+        {
+            double a = k * 6.283185307179586 / 16;
+            rock.vertices.push_back({ cx + 0.9 * std::cos(a), cy + 0.7 * std::sin(a) });
+        }
+        rock.vertex_count = 16;
+        lev.polygons.push_back(rock);
+    }
+    for (int i = 0; i < 120; ++i)
+    {
+        level_object o;
+        o.x = 3 + i * 3.3;
+        o.y = object_y;
+        o.kind = i == 0 ? object_start : i == 119 ? object_exit : (i % 7 == 0 ? object_killer : object_food);
+        lev.objects.push_back(o);
+    }
+    return lev;
+}

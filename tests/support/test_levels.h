@@ -1,0 +1,19 @@
+// tests/support/test_levels.h — pieces of levels built in memory for tests and benchmarks, and a
+// long level for measuring what grows with a level's size.
+#pragma once
+
+#include "level/level.h"
+
+#include <vector>
+
+// A polygon from points in physics coordinates (y up); the level stores y down.
+polygon ground_polygon(const std::vector<vec2>& points);
+
+// Objects are held with y up, as the reader leaves them.
+level_object make_object(object_kind kind, vec2 at, int32_t effect = 0);
+
+// A long level: one outline of 1000 vertices (a ceiling at y = −40 and a bumpy floor 400 units
+// long, as stored), 300 round rocks of 16 vertices inside it, and 120 objects every 3.3 units at
+// height `object_y`: the start first, the exit last, every seventh of the others a killer, food
+// otherwise. No name or identifier, and no object marked active.
+level large_level(double object_y);
