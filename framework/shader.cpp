@@ -8,6 +8,25 @@
 
 namespace ovk {
 
+namespace {
+
+// Prints GL's log of a shader or a program after `heading`, when there is one. Shaders and
+// programs keep their logs alike, each behind its own pair of GL functions.
+void print_info_log(const char* heading, GLuint object, PFNGLGETSHADERIVPROC get_value,
+                    PFNGLGETSHADERINFOLOGPROC get_log)
+{
+    GLint length = 0;
+    get_value(object, GL_INFO_LOG_LENGTH, &length);
+    if (length > 0)
+    {
+        std::unique_ptr<char[]> log(new char[size_t(length) + 10]());
+        get_log(object, length, nullptr, log.get());
+        std::printf("%s\n%s\n", heading, log.get());
+    }
+}
+
+}
+
 shader::~shader()
 {
     // Only a shader that was built has a GL object, and only then is a context known to exist.
@@ -25,14 +44,7 @@ void shader::build(bool fragment)
     glGetShaderiv(gl_shader, GL_COMPILE_STATUS, &compiled);
     if (compiled)
         return;
-    GLint length = 0;
-    glGetShaderiv(gl_shader, GL_INFO_LOG_LENGTH, &length);
-    if (length > 0)
-    {
-        std::unique_ptr<char[]> log(new char[size_t(length) + 10]());
-        glGetShaderInfoLog(gl_shader, length, nullptr, log.get());
-        std::printf("[OVK] [shader::build()]\n%s\n", log.get());
-    }
+    print_info_log("[OVK] [shader::build()]", gl_shader, glGetShaderiv, glGetShaderInfoLog);
 }
 
 shader* read_shader(FILE* stream, long size)
@@ -62,14 +74,7 @@ void sp::build()
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked)
         return;
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    if (length >= 1)
-    {
-        std::unique_ptr<char[]> log(new char[size_t(length) + 10]());
-        glGetProgramInfoLog(program, length, nullptr, log.get());
-        std::printf("[OVK] [sp::build()]\n%s\n", log.get());
-    }
+    print_info_log("[OVK] [sp::build()]", program, glGetProgramiv, glGetProgramInfoLog);
 }
 
 void sp::destroy()
