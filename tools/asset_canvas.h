@@ -320,6 +320,14 @@ public:
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) blend(x, y, p(map.to_units(x + 0.5, y + 0.5)), 1);
     }
+    // Copies `cell` as it is, no blending, with its left edge at column x0 (sprite sheets); the
+    // cell must fit inside this canvas.
+    void paste(const canvas& cell, int x0)
+    {
+        for (int y = 0; y < cell.height; ++y)
+            std::copy_n(&cell.rgba[size_t(y) * cell.width * 4], size_t(cell.width) * 4,
+                        &rgba[(size_t(y) * width + x0) * 4]);
+    }
 
     // Straight-alpha 8-bit rows, top row first: 4 bytes per pixel, or 3 when `with_alpha` is false
     // (the picture is then taken as composited over black).

@@ -260,11 +260,7 @@ inline canvas helmet_sheet()
         colour glass = mix(shimmer[k % 5], shimmer[(k + 1) % 5], t - k);
         canvas one(cell, cell, centred_map({ 20, 20 }, 0.316 / cell));
         draw_helmet(one, glass, 0.016);
-        for (int y = 0; y < cell; ++y)
-            for (int x = 0; x < cell; ++x)
-                for (int ch = 0; ch < 4; ++ch)
-                    sheet.rgba[(size_t(y) * sheet.width + i * cell + x) * 4 + ch] =
-                        one.rgba[(size_t(y) * cell + x) * 4 + ch];
+        sheet.paste(one, i * cell);
     }
     return sheet;
 }

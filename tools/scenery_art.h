@@ -101,11 +101,7 @@ canvas object_sheet(int frames, draw_frame draw)
     {
         canvas cell(object_cell, object_cell, { { -20, -20 }, { 1, 0 }, { 0, 1 } });
         draw(cell, i, double(i) / frames);
-        for (int y = 0; y < object_cell; ++y)
-            for (int x = 0; x < object_cell; ++x)
-                for (int k = 0; k < 4; ++k)
-                    sheet.rgba[(size_t(y) * sheet.width + i * object_cell + x) * 4 + k] =
-                        cell.rgba[(size_t(y) * object_cell + x) * 4 + k];
+        sheet.paste(cell, i * object_cell);
     }
     return sheet;
 }
