@@ -13,28 +13,6 @@
 
 namespace {
 
-// The controls of a ride that reaches the exit: throttle, eased while the front wheel is up.
-std::vector<control_frame> ride_frames()
-{
-    level lev = hill_level();
-    physics_world world;
-    prepare_headless(world, lev);
-    world.on_outcome = [](int32_t, int32_t) {};
-    reset(world);
-    bike_state& bike = *world.bikes[0];
-    std::vector<control_frame> frames;
-    for (int32_t step = 0; !bike.dead && bike.finish_time == 0 && step < 200000; ++step)
-    {
-        uint8_t throttle = bike.frame.angle > -0.15 && bike.frame.angle < 0.6;
-        if (frames.empty() || frames.back().throttle != throttle)
-            frames.push_back({ step, throttle, 0, 0, 0, 0 });
-        bike.throttle = throttle;
-        step_bike(world, bike);
-        world.time = world.time + world.step;
-    }
-    return frames;
-}
-
 void report(benchmark::State& state, int64_t steps, long allocs)
 {
     state.counters["steps_per_second"] =
@@ -48,7 +26,7 @@ void report(benchmark::State& state, int64_t steps, long allocs)
 
 static void HeadlessRide(benchmark::State& state)
 {
-    const std::vector<control_frame> frames = ride_frames();
+    const std::vector<control_frame> frames = record_ride().frames;
     level lev = hill_level();
     physics_world world;
     prepare_headless(world, lev);
@@ -90,7 +68,7 @@ BENCHMARK(FullThrottleUntilFlipped)->Unit(benchmark::kMillisecond);
 // callback setting the controls before every step as replay playback does.
 static void CatchUpTenSeconds(benchmark::State& state)
 {
-    const std::vector<control_frame> frames = ride_frames();
+    const std::vector<control_frame> frames = record_ride().frames;
     level lev = hill_level();
     physics_world world;
     bike_state& bike = add_bike(world);

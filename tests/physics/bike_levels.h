@@ -1,8 +1,10 @@
 // tests/physics/bike_levels.h — small levels built in memory for the simulation's tests and
-// benchmarks, and a hash of a bike's state for determinism checks. Header-only.
+// benchmarks, a hash of a bike's state for determinism checks, and a recorded ride over the
+// hills. Header-only.
 #pragma once
 
 #include "level/level.h"
+#include "physics/headless_run.h"
 #include "physics/physics_world.h"
 #include "tests/support/test_levels.h"
 
@@ -85,4 +87,41 @@ inline uint64_t hash_bike(const bike_state& b)
     s.add(int64_t(b.kick_ccw)); s.add(int64_t(b.kick_cw));
     s.add(int64_t(b.brake_was_on)); s.add(int64_t(b.turn_was_on)); s.add(int64_t(b.time_cs));
     return s.h;
+}
+
+// A ride recorded by record_ride: its control frames, how it ended and the bike's final state.
+struct recorded_run
+{
+    std::vector<control_frame> frames;
+    int32_t steps = 0;
+    int32_t finish_time = 0;
+    uint64_t final_hash = 0;
+};
+
+// Rides hill_level with controls chosen from the bike's own state (ease off the throttle while
+// the front wheel is up) and records them as the game does: a frame whenever they change.
+inline recorded_run record_ride()
+{
+    level lev = hill_level();
+    physics_world world;
+    prepare_headless(world, lev);
+    world.on_outcome = [](int32_t, int32_t) {};
+    reset(world);
+    bike_state& bike = *world.bikes[0];
+    recorded_run run;
+    while (!bike.dead && bike.finish_time == 0 && run.steps < 200000)
+    {
+        control_frame f = { run.steps, 0, 0, 0, 0, 0 };
+        f.throttle = bike.frame.angle > -0.15 && bike.frame.angle < 0.6;
+        const control_frame* last = run.frames.empty() ? nullptr : &run.frames.back();
+        if (!last || last->throttle != f.throttle)
+            run.frames.push_back(f);
+        bike.throttle = f.throttle;
+        step_bike(world, bike);
+        world.time = world.time + world.step;
+        ++run.steps;
+    }
+    run.finish_time = bike.finish_time;
+    run.final_hash = hash_bike(bike);
+    return run;
 }

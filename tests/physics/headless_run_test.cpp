@@ -8,46 +8,6 @@
 
 #include <vector>
 
-namespace {
-
-struct recorded_run
-{
-    std::vector<control_frame> frames;
-    int32_t steps = 0;
-    int32_t finish_time = 0;
-    uint64_t final_hash = 0;
-};
-
-// Rides hill_level with controls chosen from the bike's own state (ease off the throttle while
-// the front wheel is up) and records them as the game does: a frame whenever they change.
-recorded_run record_ride()
-{
-    level lev = hill_level();
-    physics_world world;
-    prepare_headless(world, lev);
-    world.on_outcome = [](int32_t, int32_t) {};
-    reset(world);
-    bike_state& bike = *world.bikes[0];
-    recorded_run run;
-    while (!bike.dead && bike.finish_time == 0 && run.steps < 200000)
-    {
-        control_frame f = { run.steps, 0, 0, 0, 0, 0 };
-        f.throttle = bike.frame.angle > -0.15 && bike.frame.angle < 0.6;
-        const control_frame* last = run.frames.empty() ? nullptr : &run.frames.back();
-        if (!last || last->throttle != f.throttle)
-            run.frames.push_back(f);
-        bike.throttle = f.throttle;
-        step_bike(world, bike);
-        world.time = world.time + world.step;
-        ++run.steps;
-    }
-    run.finish_time = bike.finish_time;
-    run.final_hash = hash_bike(bike);
-    return run;
-}
-
-} // namespace
-
 TEST(HeadlessRun, ReplaysARecordedRideToTheSameFinish)
 {
     const recorded_run ride = record_ride();
