@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -37,6 +38,19 @@ replay_controls controls_of(const bike_state& b)
     c.kick_cw = b.kick_cw;
     c.turn = b.turn;
     return c;
+}
+
+// Keys that arrive while a frame's steps run: the world's handler is wrapped so that `deliver`
+// runs inside it before the 100th step, as the poll inside the handler would deliver them.
+// `calls` counts the steps begun.
+void deliver_before_hundredth_step(screen_zirn& z, int& calls, std::function<void()> deliver)
+{
+    auto handler = z.world.on_outcome;
+    z.world.on_outcome = [handler, &calls, deliver](int32_t event, int32_t value) {
+        handler(event, value);
+        if (event == outcome_before_step && ++calls == 100)
+            deliver();
+    };
 }
 
 }
@@ -451,13 +465,8 @@ TEST(ScreenZirn, RestartDuringTheStepsStartsACleanRun)
     start_played_run(g, 0);
     screen_zirn& z = g.zirn();
     g.ctx->input->keys[key_up] = 1;
-    auto handler = z.world.on_outcome;
     int calls = 0;
-    z.world.on_outcome = [&](int32_t event, int32_t value) {
-        handler(event, value);
-        if (event == outcome_before_step && ++calls == 100)
-            z.on_key(key_enter, true);      // as the poll inside the handler would deliver it
-    };
+    deliver_before_hundredth_step(z, calls, [&] { z.on_key(key_enter, true); });
     g.age_run(2);           // about 5000 steps to catch up
     z.update();
     ASSERT_GE(calls, 100);
@@ -488,16 +497,11 @@ TEST(ScreenZirn, EnteredAgainDuringTheStepsStartsACleanRun)
     start_played_run(g, 0);
     screen_zirn& z = g.zirn();
     g.ctx->input->keys[key_up] = 1;
-    auto handler = z.world.on_outcome;
     int calls = 0;
-    z.world.on_outcome = [&](int32_t event, int32_t value) {
-        handler(event, value);
-        if (event == outcome_before_step && ++calls == 100)
-        {
-            g.current()->on_key(key_escape, true);
-            g.current()->on_key(key_enter, true);
-        }
-    };
+    deliver_before_hundredth_step(z, calls, [&] {
+        g.current()->on_key(key_escape, true);
+        g.current()->on_key(key_enter, true);
+    });
     g.age_run(2);
     z.update();
     EXPECT_EQ(g.current(), &z);
