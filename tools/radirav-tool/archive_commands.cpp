@@ -43,13 +43,8 @@ int with_archive(const std::string& path, Body body)
 int archive_pack(int argc, char** argv)
 {
     command_line line = parse_command_line(argc, argv, { "--skip" }, { "--scramble" });
-    if (line.help)
-    {
-        std::fputs(pack_usage, stdout);
-        return exit_ok;
-    }
-    if (!line.error.empty())
-        return usage_error(pack_usage, line.error);
+    if (std::optional<int> done = help_or_error(line, pack_usage))
+        return *done;
     if (line.positional.size() < 2)
         return usage_error(pack_usage, "expected an archive name and at least one file");
     long long skip = 0;
@@ -79,13 +74,8 @@ int archive_pack(int argc, char** argv)
 int archive_list(int argc, char** argv)
 {
     command_line line = parse_command_line(argc, argv, {}, {});
-    if (line.help)
-    {
-        std::fputs(list_usage, stdout);
-        return exit_ok;
-    }
-    if (!line.error.empty())
-        return usage_error(list_usage, line.error);
+    if (std::optional<int> done = help_or_error(line, list_usage))
+        return *done;
     if (line.positional.size() != 1)
         return usage_error(list_usage, "expected one archive");
     return with_archive(line.positional[0], [&](ovk::archive_reader& reader) {
@@ -110,13 +100,8 @@ int archive_list(int argc, char** argv)
 int archive_extract(int argc, char** argv)
 {
     command_line line = parse_command_line(argc, argv, { "-o" }, {});
-    if (line.help)
-    {
-        std::fputs(extract_usage, stdout);
-        return exit_ok;
-    }
-    if (!line.error.empty())
-        return usage_error(extract_usage, line.error);
+    if (std::optional<int> done = help_or_error(line, extract_usage))
+        return *done;
     if (line.positional.size() != 2)
         return usage_error(extract_usage, "expected an archive and an entry name");
     const std::string& name = line.positional[1];

@@ -53,6 +53,18 @@ int usage_error(const char* usage, const std::string& problem)
     return exit_usage;
 }
 
+std::optional<int> help_or_error(const command_line& line, const char* usage)
+{
+    if (line.help)
+    {
+        std::fputs(usage, stdout);
+        return exit_ok;
+    }
+    if (!line.error.empty())
+        return usage_error(usage, line.error);
+    return std::nullopt;
+}
+
 bool parse_integer(const std::string& text, long long least, long long most, long long& value)
 {
     if (text.empty())

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ command_line parse_command_line(int argc, char** argv, const std::set<std::strin
 
 // Prints `usage` to stderr with the problem, and returns exit_usage.
 int usage_error(const char* usage, const std::string& problem);
+
+// What a subcommand returns before its work: for --help, `usage` printed to stdout and exit_ok;
+// for words that did not parse, usage_error's. Nothing when the subcommand goes on.
+std::optional<int> help_or_error(const command_line& line, const char* usage);
 
 // Parses a whole decimal integer in [least, most]; false for anything else.
 bool parse_integer(const std::string& text, long long least, long long most, long long& value);

@@ -128,13 +128,8 @@ void print_level_text(const std::string& path, const level& lev, double checksum
 int level_info(int argc, char** argv)
 {
     command_line line = parse_command_line(argc, argv, {}, {});
-    if (line.help)
-    {
-        std::fputs(info_usage, stdout);
-        return exit_ok;
-    }
-    if (!line.error.empty())
-        return usage_error(info_usage, line.error);
+    if (std::optional<int> done = help_or_error(line, info_usage))
+        return *done;
     if (line.positional.size() != 1)
         return usage_error(info_usage, "expected one level file");
 
@@ -169,13 +164,8 @@ int level_info(int argc, char** argv)
 int level_check(int argc, char** argv)
 {
     command_line line = parse_command_line(argc, argv, {}, {});
-    if (line.help)
-    {
-        std::fputs(check_usage, stdout);
-        return exit_ok;
-    }
-    if (!line.error.empty())
-        return usage_error(check_usage, line.error);
+    if (std::optional<int> done = help_or_error(line, check_usage))
+        return *done;
     if (line.positional.empty())
         return usage_error(check_usage, "expected at least one level file");
 

@@ -85,13 +85,8 @@ const char* format_text(progress_format f)
 int progress_show(int argc, char** argv)
 {
     command_line line = parse_command_line(argc, argv, {}, {});
-    if (line.help)
-    {
-        std::fputs(usage, stdout);
-        return exit_ok;
-    }
-    if (!line.error.empty())
-        return usage_error(usage, line.error);
+    if (std::optional<int> done = help_or_error(line, usage))
+        return *done;
     if (line.positional.size() > 1)
         return usage_error(usage, "expected at most one progress file");
     const std::string path = line.positional.empty() ? default_progress_path : line.positional[0];

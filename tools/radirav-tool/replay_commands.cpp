@@ -51,13 +51,8 @@ std::string controls_text(const replay_frame& f)
 int replay_info(int argc, char** argv)
 {
     command_line line = parse_command_line(argc, argv, {}, { "--frames" });
-    if (line.help)
-    {
-        std::fputs(info_usage, stdout);
-        return exit_ok;
-    }
-    if (!line.error.empty())
-        return usage_error(info_usage, line.error);
+    if (std::optional<int> done = help_or_error(line, info_usage))
+        return *done;
     if (line.positional.size() != 1)
         return usage_error(info_usage, "expected one replay file");
 
@@ -113,13 +108,8 @@ int replay_info(int argc, char** argv)
 int replay_verify(int argc, char** argv)
 {
     command_line line = parse_command_line(argc, argv, { "--levels" }, {});
-    if (line.help)
-    {
-        std::fputs(verify_usage, stdout);
-        return exit_ok;
-    }
-    if (!line.error.empty())
-        return usage_error(verify_usage, line.error);
+    if (std::optional<int> done = help_or_error(line, verify_usage))
+        return *done;
     if (line.positional.size() != 1)
         return usage_error(verify_usage, "expected one replay file");
     const std::string* levels = line.option("--levels");

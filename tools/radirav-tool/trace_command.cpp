@@ -82,13 +82,8 @@ const char* outcome_name(run_outcome o)
 int trace(int argc, char** argv)
 {
     command_line line = parse_command_line(argc, argv, { "--at" }, {});
-    if (line.help)
-    {
-        std::fputs(usage, stdout);
-        return exit_ok;
-    }
-    if (!line.error.empty())
-        return usage_error(usage, line.error);
+    if (std::optional<int> done = help_or_error(line, usage))
+        return *done;
     if (line.positional.size() != 2)
         return usage_error(usage, "expected a level file and a replay file");
     const std::string* at = line.option("--at");
