@@ -249,6 +249,12 @@ inline bool feed_level(const uint8_t* data, size_t size)
     level_error why = level_error::checksum;
     const bool accepted = read_level_memory(lev, data, size, &why);
     check(accepted == (why == level_error::none), "the verdict and the reason agree");
+    // The file reader seeks and measures where the memory reader indexes: same bytes, same word.
+    level from_file;
+    level_error file_why = level_error::none;
+    check(read_level(from_file, scratch_file(data, size).c_str(), &file_why) == accepted &&
+              file_why == why,
+          "a file and the same bytes in memory get the same verdict");
     if (accepted)
     {
         check_accepted_level(lev);
