@@ -174,3 +174,20 @@ bool read_replay(replay& r, const char* path, replay_error* why)
     }
     return read_replay_memory(r, bytes.data(), bytes.size(), why);
 }
+
+std::vector<control_frame> playback_frames(const replay& r)
+{
+    std::vector<control_frame> frames;
+    frames.reserve(r.frames.size());
+    for (const replay_frame& f : r.frames)
+        if (f.step < r.last_step)
+            frames.push_back({ f.step, f.throttle, f.brake, f.kick_ccw, f.kick_cw, f.turn });
+    return frames;
+}
+
+int32_t recorded_steps(const replay& r)
+{
+    if (r.last_step < 0)
+        return 0;
+    return r.last_step == INT32_MAX ? INT32_MAX : r.last_step + 1;
+}

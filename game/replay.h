@@ -6,6 +6,8 @@
 // 1 brake, 2 kick_ccw, 3 kick_cw, 4 turn). A file is 50 + 5·N bytes.
 #pragma once
 
+#include "physics/headless_run.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -57,6 +59,13 @@ void append_frame(replay& r, int32_t step, const replay_controls& controls);
 
 // The controls a frame sets.
 replay_controls frame_controls(const replay_frame& f);
+
+// The frames the game's playback applies, for a headless run: its step counter stops at
+// last_step − 1, so a frame at last_step or later is never reached and is left out.
+std::vector<control_frame> playback_frames(const replay& r);
+
+// How many steps the recording sampled: step numbers 0 to last_step (0 for a damaged last_step).
+int32_t recorded_steps(const replay& r);
 
 // The program's own checksum over result, last_step and the frames (not the level name),
 // in wrapping 32-bit arithmetic.

@@ -188,37 +188,13 @@ replay build_replay(const std::vector<history_entry>& history, const finisher& f
     return r;
 }
 
-// Plays `r` as the game's playback does: a frame's controls are taken when the step counter
-// reaches its step, and the counter stops at last_step - 1, so no frame after that is applied.
-// The finish time, or 0 when the run does not finish within a generous bound.
+// Plays `r` as the game's playback does. The finish time, or 0 when the run does not finish
+// within a generous bound.
 int32_t play_back(physics_world& world, const replay& r)
 {
-    world.on_outcome = [](int32_t, int32_t) {};
-    reset(world);
-    bike_state& bike = *world.bikes[0];
-    int64_t counter = 0;
-    size_t next = 0;
-    for (int64_t steps = 0; steps < int64_t(r.last_step) + 10; ++steps)
-    {
-        if (next < r.frames.size() && r.frames[next].step == counter)
-        {
-            const replay_frame& f = r.frames[next++];
-            bike.throttle = f.throttle;
-            bike.brake = f.brake;
-            bike.kick_ccw = f.kick_ccw;
-            bike.kick_cw = f.kick_cw;
-            bike.turn = f.turn;
-        }
-        if (counter < int64_t(r.last_step) - 1)
-            ++counter;
-        step_bike(world, bike);
-        world.time = world.time + world.step;
-        if (bike.dead)
-            return 0;
-        if (bike.finish_time > 0)
-            return bike.finish_time;
-    }
-    return 0;
+    const std::vector<control_frame> frames = playback_frames(r);
+    headless_result run = run_headless(world, frames.data(), frames.size(), recorded_steps(r) + 10);
+    return run.outcome == run_outcome::finished ? run.finish_time : 0;
 }
 
 bool solve(int number, const std::string& levels_dir, const std::string& out_dir, int width)

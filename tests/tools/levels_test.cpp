@@ -49,35 +49,6 @@ int count_kind(const level& lev, object_kind kind)
     return n;
 }
 
-// The game's playback: before each step the frame whose step equals the step counter is applied,
-// and the counter stops at last_step - 1 (so a frame after that never is). Returns the step that
-// ended the run, or -1 when it did not end within a few steps past last_step.
-int32_t play_like_the_game(physics_world& world, const replay& r)
-{
-    reset(world);
-    bike_state& bike = *world.bikes[0];
-    int64_t counter = 0;
-    size_t next = 0;
-    for (int32_t step = 0; step <= r.last_step + 10; ++step)
-    {
-        if (next < r.frames.size() && r.frames[next].step == counter)
-        {
-            const replay_frame& f = r.frames[next++];
-            bike.throttle = f.throttle;
-            bike.brake = f.brake;
-            bike.kick_ccw = f.kick_ccw;
-            bike.kick_cw = f.kick_cw;
-            bike.turn = f.turn;
-        }
-        if (counter < int64_t(r.last_step) - 1)
-            ++counter;
-        step_bike(world, bike);
-        world.time = world.time + world.step;
-        if (bike.dead || bike.finish_time > 0)
-            return step;
-    }
-    return -1;
-}
 
 }
 
@@ -146,10 +117,10 @@ TEST(BuiltinLevels, SolutionsFinishAtTheirRecordedTime)
         physics_world world;
         prepare_headless(world, lev);
         world.on_outcome = [](int32_t, int32_t) {};
-        int32_t ended = play_like_the_game(world, r);
-        const bike_state& bike = *world.bikes[0];
-        EXPECT_EQ(ended, r.last_step);
-        EXPECT_FALSE(bike.dead);
-        EXPECT_EQ(bike.finish_time, r.result);
+        const std::vector<control_frame> frames = playback_frames(r);
+        headless_result run = run_headless(world, frames.data(), frames.size(), recorded_steps(r) + 10);
+        EXPECT_EQ(run.outcome, run_outcome::finished);
+        EXPECT_EQ(run.steps, recorded_steps(r)) << "the run ends on the last step sampled";
+        EXPECT_EQ(run.finish_time, r.result);
     }
 }

@@ -26,20 +26,3 @@ bool load_level(const std::string& path, level& lev)
     }
     return true;
 }
-
-std::vector<control_frame> control_frames(const replay& r)
-{
-    std::vector<control_frame> frames;
-    frames.reserve(r.frames.size());
-    for (const replay_frame& f : r.frames)
-        frames.push_back({ f.step, f.throttle, f.brake, f.kick_ccw, f.kick_cw, f.turn });
-    return frames;
-}
-
-int32_t recorded_steps(const replay& r)
-{
-    // last_step is the number of the last step sampled; a damaged or empty value gives no steps.
-    if (r.last_step < 0)
-        return 0;
-    return r.last_step == INT32_MAX ? INT32_MAX : r.last_step + 1;
-}

@@ -15,9 +15,3 @@ bool load_replay(const std::string& path, replay& r, bool& valid);
 
 // Reads a level file for a run. False, after printing why to stderr, when it is refused.
 bool load_level(const std::string& path, level& lev);
-
-// The replay's frames as the headless runner takes them.
-std::vector<control_frame> control_frames(const replay& r);
-
-// How many steps the recording sampled: step numbers 0 to last_step.
-int32_t recorded_steps(const replay& r);

@@ -128,7 +128,7 @@ int replay_verify(int argc, char** argv)
             return exit_usage;
         physics_world world;
         prepare_headless(world, lev);
-        const std::vector<control_frame> frames = control_frames(r);
+        const std::vector<control_frame> frames = playback_frames(r);
         run = run_headless(world, frames.data(), frames.size(), recorded_steps(r));
     }
     const bool finished = run.outcome == run_outcome::finished;

@@ -105,7 +105,7 @@ int trace(int argc, char** argv)
 
     physics_world world;
     prepare_headless(world, lev);
-    const std::vector<control_frame> frames = control_frames(r);
+    const std::vector<control_frame> frames = playback_frames(r);
     std::vector<snapshot> snapshots;
     size_t next = 0;
     // The state after reset, before any step, is what "after 0 steps" means.
