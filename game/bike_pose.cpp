@@ -186,6 +186,17 @@ void update(bike_pose& pose, const bike_state& bike)
     pose.swing = float(1 - bike.kick_fade);
 }
 
+// Puts a suspension part at its frame anchor, turned towards its wheel and mirrored vertically;
+// returns the anchor-to-wheel distance, from which each part sets its own stretch.
+static float hang_suspension(bike_sprite& part, point anchor, point target)
+{
+    part.x = anchor.x;
+    part.y = anchor.y;
+    part.angle = degrees(std::atan2(double(target.x - anchor.x), double(target.y - anchor.y))) + 270.0f;
+    part.stretch_y = -1;
+    return distance(anchor, target);
+}
+
 void solve(bike_pose& pose, bool with_bike, bool with_rider)
 {
     const bool facing = pose.facing;
@@ -203,21 +214,13 @@ void solve(bike_pose& pose, bool with_bike, bool with_rider)
         // turning round swaps which wheel each part reaches.
         point anchor1 = facing ? along(F, -0.59f, r + 3.9269907f) : along(F, 0.59f, r - 3.9269907f);
         point target1 = facing ? point{ pose.wheel2.x, pose.wheel2.y } : point{ pose.wheel1.x, pose.wheel1.y };
-        float len1 = distance(anchor1, target1);
-        pose.susp1.x = anchor1.x;
-        pose.susp1.y = anchor1.y;
-        pose.susp1.angle = degrees(std::atan2(double(target1.x - anchor1.x), double(target1.y - anchor1.y))) + 270.0f;
+        float len1 = hang_suspension(pose.susp1, anchor1, target1);
         pose.susp1.stretch_x = (facing ? 1.0f : -1.0f) * len1 * 1.09f;
-        pose.susp1.stretch_y = -1;
 
         point anchor2 = facing ? along(F, -0.45f, r + 1.2217305f) : along(F, 0.45f, r - 1.2217305f);
         point target2 = facing ? point{ pose.wheel1.x, pose.wheel1.y } : point{ pose.wheel2.x, pose.wheel2.y };
-        float len2 = distance(anchor2, target2);
-        pose.susp2.x = anchor2.x;
-        pose.susp2.y = anchor2.y;
-        pose.susp2.angle = degrees(std::atan2(double(target2.x - anchor2.x), double(target2.y - anchor2.y))) + 270.0f;
+        float len2 = hang_suspension(pose.susp2, anchor2, target2);
         pose.susp2.stretch_x = (facing ? -1.0f : 1.0f) * (len2 * 1.11f + 0.08f);
-        pose.susp2.stretch_y = -1;
     }
 
     if (!with_rider)
