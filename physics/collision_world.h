@@ -92,7 +92,8 @@ inline int32_t query_cell(const collision_world& world, vec2 point)
 {
     if (world.cells.empty())
         return -1;
-    vec2 p = (point - world.origin) / world.cell_size;
+    // Cells are one unit: dividing by 1 is exact, so the divisions are left out.
+    vec2 p = world.cell_size == 1.0 ? point - world.origin : (point - world.origin) / world.cell_size;
     // A point in [columns, columns + 1) still reads the last column; farther out nothing.
     int32_t c = 0, r = 0;
     if (p.x > 0)
@@ -116,13 +117,14 @@ inline int32_t query_cell(const collision_world& world, vec2 point)
 
 // Circle of radius r at p against one edge: the closest point of the edge when touching. Beyond
 // either end only the end point counts, so a circle near the line but off the end misses.
-inline bool touches(vec2 p, double r, const edge& e, vec2& contact)
+// `beyond` is certainly_beyond_squared(r).
+inline bool touches(vec2 p, double r, double beyond, const edge& e, vec2& contact)
 {
     vec2 d = p - e.start;
     double t = dot(d, e.direction);
     if (t < 0)
     {
-        if (length(d) < r)
+        if (shorter_than(d, r, beyond))
         {
             contact = e.start;
             return true;
@@ -140,12 +142,17 @@ inline bool touches(vec2 p, double r, const edge& e, vec2& contact)
         return false;
     }
     vec2 q = e.start + e.length * e.direction;
-    if (length(p - q) < r)
+    if (shorter_than(p - q, r, beyond))
     {
         contact = q;
         return true;
     }
     return false;
+}
+
+inline bool touches(vec2 p, double r, const edge& e, vec2& contact)
+{
+    return touches(p, r, certainly_beyond_squared(r), e, contact);
 }
 
 // Up to two contacts of a circle with the ground, from the edges of the cell holding p in list
@@ -159,10 +166,11 @@ inline contact_result find_contacts(const collision_world& world, vec2 p, double
         return result;
     const edge* const* it = world.cell_edges.data() + world.cell_start[size_t(cell)];
     const edge* const* end = world.cell_edges.data() + world.cell_start[size_t(cell) + 1];
+    const double beyond = certainly_beyond_squared(r);
     for (; it != end; ++it)
     {
         vec2 contact;
-        if (!touches(p, r, **it, contact))
+        if (!touches(p, r, beyond, **it, contact))
             continue;
         if (result.count == 0)
         {

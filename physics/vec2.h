@@ -46,6 +46,24 @@ inline bool nearly_equal(double a, double b)
 inline double length_squared(vec2 v) { return v.x * v.x + v.y * v.y; }
 inline double length(vec2 v) { return guarded_sqrt(v.x * v.x + v.y * v.y); }
 
+// A squared length above which length() is certainly not below r: length() is within a few ulps
+// of the true root, far inside the 1e-9 margin. Infinite (no shortcut) for r below 1e-150, NaN
+// or negative, where r² may round badly or not be meaningful.
+inline double certainly_beyond_squared(double r)
+{
+    return r >= 1e-150 ? (r * r) * (1 + 1e-9) : HUGE_VAL;
+}
+
+// Exactly length(v) < r, skipping the square root when v's squared length is above `beyond`,
+// certainly_beyond_squared(r): the walk over a cell's edges asks this of every far end point.
+inline bool shorter_than(vec2 v, double r, double beyond)
+{
+    double x = v.x * v.x + v.y * v.y;
+    if (x > beyond)
+        return false;
+    return guarded_sqrt(x) < r;
+}
+
 // v scaled to length 1 (by the reciprocal of its length, formed once); the zero vector when v is
 // shorter than about 1e-12, never NaN.
 inline vec2 normalize(vec2 v)

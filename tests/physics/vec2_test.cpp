@@ -36,3 +36,30 @@ TEST(Vec2, SqrtAndNearlyEqualEdges)
     EXPECT_EQ(perp({ 1, 0 }), (vec2{ 0, 1 }));
     EXPECT_EQ(perp({ 0, 1 }), (vec2{ -1, 0 }));
 }
+
+// The shortcut must give length(v) < r exactly: vectors a few ulps either side of r, at every
+// scale the game meets and at the extremes where r² rounds badly, and the non-finite values.
+TEST(Vec2, ShorterThanAgreesWithLengthAtTheBoundary)
+{
+    const double radii[] = { 0.3, 0.158, 0.1, 1, 1e-140, 1e-155, 1e-160, 1e-300, 1e150, 1e-150,
+                             0, -0.3, NAN, INFINITY };
+    for (double r : radii)
+    {
+        SCOPED_TRACE(r);
+        const double beyond = certainly_beyond_squared(r);
+        for (double angle = 0; angle < 6.3; angle += 0.37)
+        {
+            for (int ulps = -8; ulps <= 8; ++ulps)
+            {
+                double l = std::isfinite(r) ? std::fabs(r) : 1;
+                for (int k = 0; k < std::abs(ulps); ++k)
+                    l = std::nextafter(l, ulps < 0 ? 0.0 : INFINITY);
+                const vec2 v = { l * std::cos(angle), l * std::sin(angle) };
+                EXPECT_EQ(shorter_than(v, r, beyond), length(v) < r) << angle << " " << ulps;
+            }
+        }
+        for (vec2 v : { vec2{ 0, 0 }, vec2{ NAN, 0 }, vec2{ INFINITY, 0 }, vec2{ 1e200, 1e200 },
+                        vec2{ 1.0000001 * r, 0 }, vec2{ 0, 0.9999999 * r } })
+            EXPECT_EQ(shorter_than(v, r, beyond), length(v) < r) << v.x << " " << v.y;
+    }
+}
