@@ -9,18 +9,37 @@ struct vec2
     double x, y;
 };
 
+#if defined(__GNUC__)
+// Both components in one register: each lane is the same IEEE operation on the same doubles as
+// the written scalar form, so results are identical, with half the arithmetic instructions.
+typedef double vec2_lanes __attribute__((vector_size(16)));
+inline vec2_lanes lanes(vec2 v) { vec2_lanes l; __builtin_memcpy(&l, &v, sizeof l); return l; }
+inline vec2 from_lanes(vec2_lanes l) { vec2 v; __builtin_memcpy(&v, &l, sizeof v); return v; }
+
+inline vec2 operator+(vec2 a, vec2 b) { return from_lanes(lanes(a) + lanes(b)); }
+inline vec2 operator-(vec2 a, vec2 b) { return from_lanes(lanes(a) - lanes(b)); }
+inline vec2 operator-(vec2 a) { return from_lanes(-lanes(a)); }
+// Scalar on the left: s · v is formed as (s · v.x, s · v.y), the same double products either way.
+inline vec2 operator*(double s, vec2 v) { return from_lanes(s * lanes(v)); }
+inline vec2 operator*(vec2 v, double s) { return from_lanes(lanes(v) * s); }
+inline vec2 operator/(vec2 v, double s) { return from_lanes(lanes(v) / s); }
+inline double dot(vec2 a, vec2 b)
+{
+    vec2_lanes p = lanes(a) * lanes(b);
+    return p[0] + p[1];
+}
+#else
 inline vec2 operator+(vec2 a, vec2 b) { return { a.x + b.x, a.y + b.y }; }
 inline vec2 operator-(vec2 a, vec2 b) { return { a.x - b.x, a.y - b.y }; }
 inline vec2 operator-(vec2 a) { return { -a.x, -a.y }; }
-// Scalar on the left: s · v is formed as (s · v.x, s · v.y), the same double products either way.
 inline vec2 operator*(double s, vec2 v) { return { s * v.x, s * v.y }; }
 inline vec2 operator*(vec2 v, double s) { return { v.x * s, v.y * s }; }
 inline vec2 operator/(vec2 v, double s) { return { v.x / s, v.y / s }; }
-inline vec2& operator+=(vec2& a, vec2 b) { a.x += b.x; a.y += b.y; return a; }
-inline vec2& operator-=(vec2& a, vec2 b) { a.x -= b.x; a.y -= b.y; return a; }
-inline bool operator==(vec2 a, vec2 b) { return a.x == b.x && a.y == b.y; }
-
 inline double dot(vec2 a, vec2 b) { return a.x * b.x + a.y * b.y; }
+#endif
+inline vec2& operator+=(vec2& a, vec2 b) { return a = a + b; }
+inline vec2& operator-=(vec2& a, vec2 b) { return a = a - b; }
+inline bool operator==(vec2 a, vec2 b) { return a.x == b.x && a.y == b.y; }
 
 // Inline: the step calls these a few dozen times, and a call costs more than the arithmetic.
 

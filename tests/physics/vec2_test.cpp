@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 struct normalize_case { vec2 in, expected; const char* what; };
 const normalize_case normalize_cases[] = {
@@ -62,4 +63,30 @@ TEST(Vec2, ShorterThanAgreesWithLengthAtTheBoundary)
                         vec2{ 1.0000001 * r, 0 }, vec2{ 0, 0.9999999 * r } })
             EXPECT_EQ(shorter_than(v, r, beyond), length(v) < r) << v.x << " " << v.y;
     }
+}
+
+// The two-lane operators must give the written scalar results bit for bit (a reciprocal
+// multiply, a fused operation or swapped lanes would break replays).
+TEST(Vec2, OperatorsEqualTheirScalarForms)
+{
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const double values[] = { 0.3, -0.0, 1.0 / 3, 2.2893772893772897, -7.25e-9, 1e300, 3e-310,
+                              INFINITY, 0.1 + 0.2 };
+    for (double ax : values)
+        for (double ay : values)
+            for (double s : { 0.7, -3.0, 1e-5, 10.0 / 3 })
+            {
+                const vec2 a = { ax, ay }, b = { ay * s, ax - s };
+                SCOPED_TRACE(testing::Message() << ax << " " << ay << " " << s);
+                EXPECT_TRUE(same((a + b).x, ax + b.x) && same((a + b).y, ay + b.y));
+                EXPECT_TRUE(same((a - b).x, ax - b.x) && same((a - b).y, ay - b.y));
+                EXPECT_TRUE(same((-a).x, -ax) && same((-a).y, -ay));
+                EXPECT_TRUE(same((s * a).x, s * ax) && same((a * s).y, ay * s));
+                EXPECT_TRUE(same((a / s).x, ax / s) && same((a / s).y, ay / s));
+                EXPECT_TRUE(same(dot(a, b), ax * b.x + ay * b.y));
+                vec2 c = a;
+                c += b;
+                c -= a;
+                EXPECT_TRUE(same(c.x, (ax + b.x) - ax) && same(c.y, (ay + b.y) - ay));
+            }
 }
