@@ -61,9 +61,9 @@ void update_timer(turn_timer& timer, double t, bool flag)
 // Damper on the relative velocity of the frame point over the wheel, along u2 = w/|w| and t2:
 //   F_wheel += 1000 (v·u2) u2 + 1000 (v·t2) t2 − (τ/|w|) t2, the frame gets the opposite.
 suspension_forces suspension(const rigid_body& frame, const rigid_body& wheel, vec2 a, vec2 n,
-                             vec2 anchor, double wheel_torque, vec2 down, double& max_impact)
+                             vec2 anchor, double wheel_torque)
 {
-    suspension_forces out = { { 0, 0 }, { 0, 0 }, 0 };
+    suspension_forces out = { { 0, 0 }, { 0, 0 }, 0, { 0, 0 }, { 0, 0 } };
     vec2 R = anchor.x * a + anchor.y * n;
     vec2 d = (frame.pos + R) - wheel.pos;
     if (d.x < -suspension_dead_zone || d.x > suspension_dead_zone || d.y < -suspension_dead_zone
@@ -91,12 +91,31 @@ suspension_forces suspension(const rigid_body& frame, const rigid_body& wheel, v
     out.wheel_force += d_n * u2 + d_t * t2 - m * t2;
     out.frame_force += -d_n * u2 - d_t * t2 + m * t2;
     out.frame_torque -= dot(d_t * t2, q);
+    out.offset = d;
+    out.approach = v_rel;
+    return out;
+}
 
-    double c = dot(d, down);
-    double b = dot(v_rel, down);
+void note_impact(const suspension_forces& s, vec2 down, double& max_impact)
+{
+    double c = dot(s.offset, down);
+    double b = dot(s.approach, down);
     if (c > 0 && b > 0 && c * b > max_impact)
         max_impact = c * b;
-    return out;
+}
+
+// |v·down − v·(a.y, −a.x)| ≤ (|v.x| + |v.y|) · e, e the per-component distance of the two
+// directions: 3.27e-7 from 1.570796 falling short of a quarter turn, plus the rounding of θ − q
+// (|θ| · 1.2e-16) and of the library's sin and cos (under 1 ulp each); 1e-6 covers it threefold.
+// Tiny or non-finite vectors, and huge angles, get no verdict.
+bool certainly_not_down(vec2 v, vec2 a, double theta)
+{
+    if (!(std::fabs(theta) < 1e6))
+        return false;
+    double size = std::fabs(v.x) + std::fabs(v.y);
+    if (!(size > 1e-290))
+        return false;
+    return v.x * a.y - v.y * a.x < -(size * 1e-6);
 }
 
 // The rider's point in frame coordinates: e along the axis (positive towards the back of the bike,
@@ -299,11 +318,20 @@ static void wrap_angle(double& angle)
         wrap_angle(bike.wheel2.angle);
     }
 
-    const vec2 down = { std::cos(theta - quarter_turn), std::sin(theta - quarter_turn) };
-    suspension_forces s1 = suspension(bike.frame, bike.wheel1, a, n, bike.anchor1, torque1, down,
-                                      world.max_impact);
-    suspension_forces s2 = suspension(bike.frame, bike.wheel2, a, n, bike.anchor2, torque2, down,
-                                      world.max_impact);
+    suspension_forces s1 = suspension(bike.frame, bike.wheel1, a, n, bike.anchor1, torque1);
+    suspension_forces s2 = suspension(bike.frame, bike.wheel2, a, n, bike.anchor2, torque2);
+    // The exact down direction costs a second sincos; it is needed only when a suspension may be
+    // compressing, which the axis already rules out for many steps.
+    const bool may_impact1 = !certainly_not_down(s1.offset, a, theta)
+                             && !certainly_not_down(s1.approach, a, theta);
+    const bool may_impact2 = !certainly_not_down(s2.offset, a, theta)
+                             && !certainly_not_down(s2.approach, a, theta);
+    if (may_impact1 || may_impact2)
+    {
+        const vec2 down = { std::cos(theta - quarter_turn), std::sin(theta - quarter_turn) };
+        note_impact(s1, down, world.max_impact);
+        note_impact(s2, down, world.max_impact);
+    }
 
     rotation_kicks(bike, time, cw_fired, ccw_fired);
 

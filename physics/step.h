@@ -30,14 +30,24 @@ struct suspension_forces
     vec2 wheel_force;
     vec2 frame_force;
     double frame_torque;
+    vec2 offset;        // the anchor's offset over the wheel centre
+    vec2 approach;      // the anchor point's velocity over the wheel's
 };
 
 // Spring-damper between the frame's anchor (frame coordinates: along a, along n) and the wheel,
-// plus the reaction of the wheel's torque as a couple of forces. `down` is the frame's downward
-// direction (cos(θ − 1.570796), sin(θ − 1.570796)); the impact of a wheel moving in against the
-// compressed spring raises max_impact.
+// plus the reaction of the wheel's torque as a couple of forces.
 suspension_forces suspension(const rigid_body& frame, const rigid_body& wheel, vec2 a, vec2 n,
-                             vec2 anchor, double wheel_torque, vec2 down, double& max_impact);
+                             vec2 anchor, double wheel_torque);
+
+// A wheel moving in against its compressed spring: with c = offset·down and b = approach·down,
+// both positive, c·b raises max_impact. `down` is the frame's downward direction
+// (cos(θ − 1.570796), sin(θ − 1.570796)).
+void note_impact(const suspension_forces& s, vec2 down, double& max_impact);
+
+// True when v·down is certainly not positive for the frame whose axis a = (cos θ, sin θ) is
+// given, judged without forming down: down lies within 3.3e-7 of (a.y, −a.x) per component while
+// |θ| < 1e6, so a clear negative margin decides. False when in doubt.
+bool certainly_not_down(vec2 v, vec2 a, double theta);
 
 // Clamps the rider's point into its region around the frame, then moves it one step on its
 // spring towards the rest point `rider_rest` above the frame centre. It uses the frame's mass and

@@ -302,3 +302,36 @@ TEST(Step, TurnTimerBlendsBackFromWhereItStood)
     EXPECT_EQ(timer.blend, 1);
     EXPECT_EQ(timer.progress, 1);
 }
+
+// The shortcut that spares the second sincos may only say "not down" when the exact direction
+// agrees, over angles from a fraction of a turn to many turns and vectors lying across down (where
+// the sign is closest to the margin); it must still decide the plain cases, and stay silent on
+// huge angles, tiny vectors and NaN.
+TEST(Step, NotDownVerdictAgreesWithTheExactDirection)
+{
+    int decided = 0, wrong = 0;
+    for (double theta : { 0.0, 0.4, -1.3, 3.0, 17.25, -250.5, 9.9e5 })
+    {
+        const vec2 a = frame_axis(theta);
+        const vec2 down = { std::cos(theta - quarter_turn), std::sin(theta - quarter_turn) };
+        for (double lean = -2e-6; lean <= 2e-6; lean += 1e-7)
+            for (double size : { 1e-280, 0.004, 1.0, -1.0, 3e4 })
+            {
+                const vec2 v = size * perp(down) + std::fabs(size) * lean * down;
+                if (certainly_not_down(v, a, theta))
+                {
+                    ++decided;
+                    if (dot(v, down) > 0)
+                        ++wrong;
+                }
+            }
+        EXPECT_TRUE(certainly_not_down(-1.0 * down, a, theta)) << theta;
+        EXPECT_FALSE(certainly_not_down(down, a, theta)) << theta;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(decided, 0);
+    EXPECT_FALSE(certainly_not_down({ -std::sin(2e6), std::cos(2e6) }, frame_axis(2e6), 2e6));
+    EXPECT_FALSE(certainly_not_down({ 0, -1e-300 }, frame_axis(0), 0));
+    EXPECT_FALSE(certainly_not_down({ NAN, -1 }, frame_axis(0), 0));
+    EXPECT_FALSE(certainly_not_down({ 0, -1 }, frame_axis(NAN), NAN));
+}
