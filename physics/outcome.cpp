@@ -97,11 +97,29 @@ static void first_touched_objects(const physics_world& world, const vec2 (&point
         const double reach = radii[k] + object_reach;
         reach_squared[k] = reach * reach;
     }
+    // An object farther than the largest reach beyond the points' bounding box, on either axis,
+    // is out of every point's reach, and the test below would say so: rounding is monotonic, so
+    // |p.x − o.x| ≥ o.x − max x holds for the rounded differences too, and one squared component
+    // of at least reach² already fails it. A NaN anywhere makes a comparison false: no skip.
+    double low_x = points[0].x, high_x = points[0].x, low_y = points[0].y, high_y = points[0].y;
+    double reach_max = radii[0] + object_reach;
+    for (int k = 1; k < 3; ++k)
+    {
+        low_x = points[k].x < low_x ? points[k].x : low_x;
+        high_x = points[k].x > high_x ? points[k].x : high_x;
+        low_y = points[k].y < low_y ? points[k].y : low_y;
+        high_y = points[k].y > high_y ? points[k].y : high_y;
+        const double reach = radii[k] + object_reach;
+        reach_max = reach > reach_max ? reach : reach_max;
+    }
     int missing = 3;
     for (size_t i = 0; i < objects.size() && missing > 0; ++i)
     {
         const level_object& o = objects[i];
         if (!o.active)
+            continue;
+        if (o.x - high_x >= reach_max || low_x - o.x >= reach_max || o.y - high_y >= reach_max
+            || low_y - o.y >= reach_max)
             continue;
         for (int k = 0; k < 3; ++k)
         {

@@ -1,14 +1,20 @@
 // tests/benchmarks/step_bench.cpp — speed of the simulation step: a headless ride over a hilly
-// level, the same at full throttle until the bike flips, and the game's catch-up of ten
-// wall-clock seconds through advance. Counts heap allocations made while stepping (there should
-// be none).
+// level, the same at full throttle until the bike flips, the shipped levels played through by
+// their solutions, and the game's catch-up of ten wall-clock seconds through advance. Counts heap
+// allocations made while stepping (there should be none).
 #include "physics/headless_run.h"
 
+#include "game/replay.h"
+#include "level/level.h"
 #include "tests/physics/bike_levels.h"
 #include "tests/support/allocation_counter.h"
+#include "tests/support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,6 +69,52 @@ static void FullThrottleUntilFlipped(benchmark::State& state)
     report(state, steps, allocs);
 }
 BENCHMARK(FullThrottleUntilFlipped)->Unit(benchmark::kMillisecond);
+
+// The five shipped levels, each finished by its solution: real level sizes, object counts and
+// riding (jumps, turns, gravity food, kicks).
+static void ShippedSolutions(benchmark::State& state)
+{
+    struct shipped
+    {
+        level lev;
+        std::vector<control_frame> frames;
+        physics_world world;
+    };
+    std::vector<std::unique_ptr<shipped>> runs;
+    for (int i = 1; i <= 5; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "int%02d", i);
+        const std::string data = std::string(source_dir()) + "/data/";
+        auto run = std::make_unique<shipped>();
+        replay r;
+        if (!read_level(run->lev, (data + "lev/" + name + ".lev").c_str())
+            || !read_replay(r, (data + "solutions/" + name + ".rek").c_str()))
+        {
+            state.SkipWithError("cannot read the shipped levels and solutions");
+            return;
+        }
+        run->frames = playback_frames(r);
+        prepare_headless(run->world, run->lev);
+        runs.push_back(std::move(run));
+    }
+    int64_t steps = 0;
+    long allocs = 0;
+    for (auto _ : state)
+    {
+        long before = allocation_count();
+        for (const std::unique_ptr<shipped>& run : runs)
+        {
+            headless_result r = run_headless(run->world, run->frames.data(), run->frames.size(),
+                                             1000000);
+            benchmark::DoNotOptimize(r);
+            steps += r.steps;
+        }
+        allocs += allocation_count() - before;
+    }
+    report(state, steps, allocs);
+}
+BENCHMARK(ShippedSolutions)->Unit(benchmark::kMillisecond);
 
 // The game's path: advance from a fresh start to ten wall-clock seconds later, the owner's
 // callback setting the controls before every step as replay playback does.
