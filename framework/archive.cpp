@@ -1,7 +1,7 @@
 // framework/archive.cpp — writing and reading resource archives.
 #include "framework/archive.h"
 
-#include "framework/resource_registry.h"
+#include "framework/stream_reader.h"
 
 #include <cstring>
 #include <limits>

@@ -6,6 +6,8 @@
 // count and each table field are scrambled block by block (scramble_block); the data never is.
 #pragma once
 
+#include "framework/framework_only.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>

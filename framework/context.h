@@ -3,6 +3,8 @@
 // from it and creates its screens in on_open.
 #pragma once
 
+#include "framework/framework_only.h"
+
 #include "framework/input_state.h"
 #include "framework/resource_registry.h"
 #include "framework/screen.h"

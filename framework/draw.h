@@ -4,6 +4,8 @@
 // angles are degrees. All calls run on the main-loop thread with the window's GL context current.
 #pragma once
 
+#include "framework/framework_only.h"
+
 #include <vector>
 
 namespace ovk {

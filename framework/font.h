@@ -8,6 +8,8 @@
 // pixels transparent, any other kind opaque; pixels no run reaches stay opaque.
 #pragma once
 
+#include "framework/framework_only.h"
+
 #include "framework/draw.h"
 #include "framework/resource.h"
 #include "framework/texture.h"

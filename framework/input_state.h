@@ -2,6 +2,8 @@
 // by screens that poll keys.
 #pragma once
 
+#include "framework/framework_only.h"
+
 #include <cstdint>
 
 namespace ovk {

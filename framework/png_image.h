@@ -2,6 +2,8 @@
 // into a texture is decode_png in framework/texture.h.)
 #pragma once
 
+#include "framework/framework_only.h"
+
 namespace ovk {
 
 // Largest image side either direction accepts; larger files are refused before any allocation.

@@ -2,6 +2,8 @@
 // hold plain references.
 #pragma once
 
+#include "framework/framework_only.h"
+
 namespace ovk {
 
 class resource

@@ -84,25 +84,6 @@ resource* read_shader_resource(FILE* stream, long size, const char*)
 
 }
 
-bool read_stream_bytes(FILE* stream, long size, std::vector<unsigned char>& bytes)
-{
-    bytes.clear();
-    if (!stream)
-        return false;
-    unsigned char piece[16384];
-    while (size < 0 || bytes.size() < size_t(size))
-    {
-        size_t wanted = sizeof piece;
-        if (size >= 0)
-            wanted = std::min(wanted, size_t(size) - bytes.size());
-        const size_t n = std::fread(piece, 1, wanted, stream);
-        bytes.insert(bytes.end(), piece, piece + n);
-        if (n < wanted)
-            return size < 0 && !std::ferror(stream);
-    }
-    return true;
-}
-
 text* read_text_lines(FILE* stream)
 {
     return read_text_lines_bounded(stream, -1);

@@ -3,7 +3,10 @@
 // file system.
 #pragma once
 
+#include "framework/framework_only.h"
+
 #include "framework/resource.h"
+#include "framework/stream_reader.h"
 
 #include <cstdio>
 #include <map>
@@ -22,11 +25,6 @@ struct archive_reader;
 // A loader reads one resource from a stream positioned at its first byte; `size` is its byte count
 // (the loader may ignore it and read to the end). Null when the data does not make a resource.
 using resource_loader = resource* (*)(FILE* stream, long size, const char* name);
-
-// Reads `size` bytes for a loader (to the end of the stream when size is negative) in pieces, so
-// a size that is wrong — a directory measures as huge — never sizes an allocation by itself. False
-// when the stream ends early or fails.
-[[nodiscard]] bool read_stream_bytes(FILE* stream, long size, std::vector<unsigned char>& bytes);
 
 // A loader of its own kind: reads the stream to its end, one entry per line. A line longer than
 // 1023 bytes arrives in pieces of at most 1023 bytes, each its own entry; every entry ends at its

@@ -3,6 +3,8 @@
 // one its update and the input events; switching never destroys or re-creates a screen.
 #pragma once
 
+#include "framework/framework_only.h"
+
 namespace ovk {
 
 class context;

@@ -2,6 +2,8 @@
 // programs linked from them. Needs GL 2.0 through GLEW and a current context.
 #pragma once
 
+#include "framework/framework_only.h"
+
 #include "framework/resource.h"
 
 #include <cstdio>

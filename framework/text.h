@@ -2,6 +2,8 @@
 // read_text_lines (framework/resource_registry.h).
 #pragma once
 
+#include "framework/framework_only.h"
+
 #include "framework/resource.h"
 
 #include <string>

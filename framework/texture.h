@@ -3,6 +3,8 @@
 // load_image or built in memory (the font atlas).
 #pragma once
 
+#include "framework/framework_only.h"
+
 #include "framework/resource.h"
 
 #include <cstdint>
