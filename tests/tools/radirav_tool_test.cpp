@@ -6,6 +6,7 @@
 #include "level/level.h"
 #include "physics/headless_run.h"
 #include "tests/support/temp_dir.h"
+#include "tools/radirav-tool/state_hash.h"
 
 #include <gtest/gtest.h>
 
@@ -326,7 +327,7 @@ TEST_F(RadiravToolFiles, TraceMatchesTheModel)
     const replay finished = record_run(tiny_level(), full_throttle, 100000);
     ASSERT_TRUE(write_replay(finished, dir.file("finish.rek").c_str()));
     const int32_t end = finished.last_step + 1;
-    tool_result r = run_tool(dir, { "trace", "lev/tiny.lev", "finish.rek", "--json", "--at",
+    tool_result r = run_tool(dir, { "trace", "lev/tiny.lev", "finish.rek", "--json", "--hash", "--at",
                                     "1,0," + std::to_string(end + 50) });
     ASSERT_EQ(r.status, 0) << r.err;
 
@@ -358,6 +359,10 @@ TEST_F(RadiravToolFiles, TraceMatchesTheModel)
         EXPECT_EQ(number_after(r.out, { c.snapshot, "\"wheel2\"", "\"vy\":" }), b.wheel2.velocity.y);
         EXPECT_EQ(number_after(r.out, { c.snapshot, "\"rider\"", "\"y\":" }), b.rider.y);
         EXPECT_EQ(number_after(r.out, { c.snapshot, "\"head\"", "\"x\":" }), b.head.x);
+        char hash[40];
+        std::snprintf(hash, sizeof hash, "\"state_hash\":\"%016llx\"", (unsigned long long)state_hash(b));
+        const size_t at = r.out.find(c.snapshot);
+        EXPECT_EQ(r.out.find("\"state_hash\"", at), r.out.find(hash, at)) << r.out;
     }
     EXPECT_EQ(number_after(r.out, { "{\"step\":1,", "\"time\":" }), world.step) << "time after one step";
 
@@ -366,6 +371,37 @@ TEST_F(RadiravToolFiles, TraceMatchesTheModel)
     EXPECT_TRUE(contains(r.out, last)) << r.out;
     EXPECT_EQ(number_after(r.out, { last.c_str(), "\"finish_time\":" }), finished.result);
     EXPECT_TRUE(contains(r.out, R"("outcome":"finished")"));
+}
+
+// The hash must see every field: a run that differs only in one of them differs in the hash.
+TEST(StateHash, EveryFieldCounts)
+{
+    bike_state base = {};
+    init_bike(base);
+    const uint64_t h = state_hash(base);
+    EXPECT_EQ(state_hash(bike_state(base)), h);
+    const struct { const char* field; void (*change)(bike_state&); } cases[] = {
+        { "frame.pos.x", [](bike_state& b) { b.frame.pos.x = std::nextafter(b.frame.pos.x, 10.0); } },
+        { "wheel1.inertia", [](bike_state& b) { b.wheel1.inertia += 1; } },
+        { "wheel2.velocity.y", [](bike_state& b) { b.wheel2.velocity.y = -0.0; } },
+        { "facing", [](bike_state& b) { b.facing ^= 1; } },
+        { "rider_velocity.x", [](bike_state& b) { b.rider_velocity.x += 1; } },
+        { "brake_angle2", [](bike_state& b) { b.brake_angle2 += 1; } },
+        { "kick_ccw_spin", [](bike_state& b) { b.kick_ccw_spin += 1; } },
+        { "engine_pitch", [](bike_state& b) { b.engine_pitch = std::nextafter(b.engine_pitch, 3.0); } },
+        { "last_kick_cw", [](bike_state& b) { b.last_kick_cw ^= 1; } },
+        { "kick_fade", [](bike_state& b) { b.kick_fade += 1; } },
+        { "turn_anim.progress", [](bike_state& b) { b.turn_anim.progress += 1; } },
+        { "anchor1.y", [](bike_state& b) { b.anchor1.y += 1; } },
+        { "turn_was_on", [](bike_state& b) { b.turn_was_on ^= 1; } },
+        { "time_cs", [](bike_state& b) { b.time_cs += 1; } },
+    };
+    for (const auto& c : cases)
+    {
+        bike_state changed = base;
+        c.change(changed);
+        EXPECT_NE(state_hash(changed), h) << c.field;
+    }
 }
 
 TEST_F(RadiravToolFiles, ArchivePackListExtract)

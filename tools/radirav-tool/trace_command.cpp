@@ -2,6 +2,7 @@
 #include "tools/radirav-tool/command_line.h"
 #include "tools/radirav-tool/json.h"
 #include "tools/radirav-tool/playback.h"
+#include "tools/radirav-tool/state_hash.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,11 +12,12 @@
 namespace {
 
 const char* const usage =
-    "usage: radirav-tool trace LEVEL REPLAY --at N[,N...] [--json]\n"
+    "usage: radirav-tool trace LEVEL REPLAY --at N[,N...] [--hash] [--json]\n"
     "  Resets a run on LEVEL and prints the bike's state after exactly N steps, the replay's frames\n"
     "  applied before each step (the frame for step k before the step numbered k, from 0). A run\n"
     "  that ends earlier reports its final state. Doubles are printed with 17 significant digits.\n"
-    "  A replay whose checksum fails is traced all the same, with a warning.\n";
+    "  A replay whose checksum fails is traced all the same, with a warning. --hash adds a hash of\n"
+    "  every field of the bike's state (16 hex digits), the same on every machine for the same state.\n";
 
 struct snapshot
 {
@@ -72,6 +74,13 @@ bool parse_steps(const std::string& list, std::vector<int32_t>& steps)
     return true;
 }
 
+std::string hex_hash(const bike_state& b)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", (unsigned long long)state_hash(b));
+    return text;
+}
+
 const char* outcome_name(run_outcome o)
 {
     return o == run_outcome::finished ? "finished" : o == run_outcome::died ? "died" : "none";
@@ -81,7 +90,7 @@ const char* outcome_name(run_outcome o)
 
 int trace(int argc, char** argv)
 {
-    command_line line = parse_command_line(argc, argv, { "--at" }, {});
+    command_line line = parse_command_line(argc, argv, { "--at" }, { "--hash" });
     if (std::optional<int> done = help_or_error(line, usage))
         return *done;
     if (line.positional.size() != 2)
@@ -90,6 +99,7 @@ int trace(int argc, char** argv)
     std::vector<int32_t> wanted;
     if (!at)
         return usage_error(usage, "--at is required");
+    const bool with_hash = line.has("--hash");
     if (!parse_steps(*at, wanted))
         return usage_error(usage, "--at takes step counts from 0 to 2147483647, separated by commas");
 
@@ -150,6 +160,8 @@ int trace(int argc, char** argv)
             j.key("dead").boolean(b.dead != 0);
             j.key("finish_time").integer(b.finish_time);
             j.key("time_cs").integer(b.time_cs);
+            if (with_hash)
+                j.key("state_hash").string(hex_hash(b));
             j.end_object();
         }
         j.end_array();
@@ -173,6 +185,8 @@ int trace(int argc, char** argv)
         point_text("head", b.head);
         std::printf("  facing %d, gravity %d, food_eaten %d, dead %d, finish_time %d, time_cs %d\n", b.facing,
                     b.gravity, b.food_eaten, b.dead, b.finish_time, b.time_cs);
+        if (with_hash)
+            std::printf("  state hash %s\n", hex_hash(b).c_str());
     }
     std::printf("outcome: %s\n", outcome_name(run.outcome));
     return exit_ok;
