@@ -3,6 +3,8 @@
 // run's outcome reported to the owner.
 #include "physics/outcome.h"
 
+#include "physics/exact_math.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -192,7 +194,7 @@ static void touch_scan(physics_world& world, bike_state& bike)
     double x = std::fabs(w) * 0.025;
     if (x > 30)
         x = 403;
-    bike.engine_pitch = 2 - std::exp(-x);
+    bike.engine_pitch = 2 - exact_exp(-x);
     bike.engine_on = bike.throttle;
     bike.sound.engine(bike, time);
 

@@ -1,6 +1,8 @@
 // physics/physics_world.cpp — the simulation host: rate, bikes, level build, and the start of a run.
 #include "physics/physics_world.h"
 
+#include "physics/exact_math.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -123,7 +125,10 @@ vec2 frame_axis(double angle)
     thread_local axis_memo memo = { false, 0, { 0, 0 } };
     const uint64_t bits = std::bit_cast<uint64_t>(angle);
     if (!memo.valid || memo.angle_bits != bits)
-        memo = { true, bits, { std::cos(angle), std::sin(angle) } };
+    {
+        const sin_cos sc = exact_sincos(angle);
+        memo = { true, bits, { sc.cos, sc.sin } };
+    }
     return memo.axis;
 }
 

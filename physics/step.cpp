@@ -4,6 +4,7 @@
 #include "physics/step.h"
 
 #include "physics/contact.h"
+#include "physics/exact_math.h"
 #include "physics/outcome.h"
 
 #include <algorithm>
@@ -106,7 +107,7 @@ void note_impact(const suspension_forces& s, vec2 down, double& max_impact)
 
 // |v·down − v·(a.y, −a.x)| ≤ (|v.x| + |v.y|) · e, e the per-component distance of the two
 // directions: 3.27e-7 from 1.570796 falling short of a quarter turn, plus the rounding of θ − q
-// (|θ| · 1.2e-16) and of the library's sin and cos (under 1 ulp each); 1e-6 covers it threefold.
+// (|θ| · 1.2e-16) and of exact_sin and exact_cos (half an ulp each); 1e-6 covers it threefold.
 // Tiny or non-finite vectors, and huge angles, get no verdict.
 bool certainly_not_down(vec2 v, vec2 a, double theta)
 {
@@ -328,7 +329,8 @@ static void wrap_angle(double& angle)
                              && !certainly_not_down(s2.approach, a, theta);
     if (may_impact1 || may_impact2)
     {
-        const vec2 down = { std::cos(theta - quarter_turn), std::sin(theta - quarter_turn) };
+        const sin_cos sc = exact_sincos(theta - quarter_turn);
+        const vec2 down = { sc.cos, sc.sin };
         note_impact(s1, down, world.max_impact);
         note_impact(s2, down, world.max_impact);
     }

@@ -80,7 +80,7 @@ TEST(HeadlessRun, FixedRideHasTheKnownFinalState)
     const recorded_run ride = record_ride();
     EXPECT_EQ(ride.finish_time, 3123);
     EXPECT_EQ(ride.steps, 82687);
-    EXPECT_EQ(ride.final_hash, 17419796479785985793ull);
+    EXPECT_EQ(ride.final_hash, 5287745244306395377ull);
 }
 
 TEST(HeadlessRun, AppliesEachFrameAtItsStepOnly)
