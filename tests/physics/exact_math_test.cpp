@@ -224,23 +224,24 @@ TEST(ExactMath, HardToRoundCases)
 TEST(ExactMath, FastEstimatesStayWithinTheirErrorBounds)
 {
     // The rounding test is only as good as the bound: check it directly, including the small
-    // arguments where sin x ≈ x and those near multiples of π/512, where terms cancel.
+    // arguments where sin x ≈ x and those near multiples of π/2048, where terms cancel.
     std::mt19937_64 rng(5);
-    std::uniform_real_distribution<double> angle(-1100000, 1100000), small(-0.01, 0.01),
-        ex(-707, 709), tiny_ex(-0.01, 0.01);
+    std::uniform_real_distribution<double> angle(-1100000, 1100000), ex(-707, 709),
+        exponent(-60, 7);
+    auto small = [&] { return std::copysign(std::exp2(exponent(rng)), double(rng() & 1) - 0.5); };
     int bad = 0;
     for (int i = 0; i < 200000; i++)
     {
-        double x = i % 4 == 0 ? small(rng) : i % 4 == 1 ? angle(rng) / 1000 : angle(rng);
-        if (i % 8 == 2)  // the double nearest to a multiple of π/512
-            x = ref().nearest_to_quarter_turns(double(int64_t(x * 326)), -8);
+        double x = i % 4 == 0 ? small() : i % 4 == 1 ? angle(rng) / 1000 : angle(rng);
+        if (i % 8 == 2)  // the double nearest to a multiple of π/2048
+            x = ref().nearest_to_quarter_turns(double(int64_t(x * 1304)), -10);
         exact_math_detail::estimate s, c, e;
         if (exact_math_detail::fast_sincos(x, s, c))
         {
             bad += !ref().bound_holds(exact_function::sin, x, s);
             bad += !ref().bound_holds(exact_function::cos, x, c);
         }
-        double y = i % 2 == 0 ? ex(rng) : tiny_ex(rng);
+        double y = i % 2 == 0 ? ex(rng) : small();
         int k;
         if (exact_math_detail::fast_exp(y, e, k))
             bad += !ref().bound_holds(exact_function::exp, y, e, k);
