@@ -371,11 +371,12 @@ namespace
 // s, c = sin, cos (iπ/2048) from the quarter-turn table and the quadrant q,
 // both sin x and cos x are a (1 + cp) + b (r + sp): (a, b) = (S, C) and (C, −S) with S, C the
 // sine and cosine of qπ/2 + iπ/2048, each ±s or ±c. cp = cos r − 1 and sp = sin r − r are Taylor
-// polynomials (coefficients 1/n!, rounded) whose first omitted terms are below 2^-80 relative.
+// polynomials (coefficients 1/n!, rounded) whose first omitted terms are below 2^-74.4 |r| and
+// 2^-80.
 // The two results are two lanes of one register, each lane the same IEEE operations a scalar
 // would do. a_hi + b_hi·r1 is exact (below); every other term is a double. Errors: cp
 // (|cp| ≤ 2^-21.7, relative error ≤ 3·2^-53) with its product and sums and the table, 2^-72.2 |a|
-// together; the terms of b·r, under 2^-73.6 |b r_hi|; the reduction 2^-118. The bound below is
+// together; the terms of b·r, under 2^-73 |b r_hi|; the reduction 2^-118. The bound below is
 // over three times those.
 typedef double lanes __attribute__((vector_size(16)));
 typedef int64_t lane_bits __attribute__((vector_size(16)));
@@ -409,16 +410,19 @@ __attribute__((always_inline)) inline bool fast_sincos_lanes(double x, lanes& hi
     }
 
     const double r2 = rh * rh;
-    const double sp = (rh * r2) * (-0x1.5555555555555p-3 + r2 * (0x1.1111111111111p-7 - r2 * 0x1.a01a01a01a01ap-13));
+    const double sp = (rh * r2) * (-0x1.5555555555555p-3 + r2 * 0x1.1111111111111p-7);
     const double cp = r2 * (-0.5 + r2 * (0x1.5555555555555p-5 - r2 * 0x1.6c16c16c16c17p-10)) - rh * rl;
 
     // sin(qπ/2 + φ) is sin φ, cos φ, −sin φ, −cos φ for q = 0..3; cos(qπ/2 + φ) = sin((q+1)π/2 + φ).
     const unsigned i = unsigned(n & 1023), q = unsigned(n >> 10) & 3;
     const double_double& S = sin_table[q & 1 ? 1024 - i : i];
     const double_double& C = sin_table[q & 1 ? i : 1024 - i];
-    const int64_t s_sign = int64_t(q & 2) << 62, c_sign = int64_t((q + 1) & 2) << 62;
-    const lanes a_hi = (lanes)((lane_bits)lanes{ S.hi, C.hi } ^ lane_bits{ s_sign, c_sign });
-    const lanes a_lo = (lanes)((lane_bits)lanes{ S.lo, C.lo } ^ lane_bits{ s_sign, c_sign });
+    static constexpr int64_t minus = int64_t(1) << 63;
+    static constexpr lane_bits quadrant_signs[4] = { { 0, 0 }, { 0, minus }, { minus, minus },
+                                                     { minus, 0 } };
+    const lane_bits signs = quadrant_signs[q];
+    const lanes a_hi = (lanes)((lane_bits)lanes{ S.hi, C.hi } ^ signs);
+    const lanes a_lo = (lanes)((lane_bits)lanes{ S.lo, C.lo } ^ signs);
     const lanes b_hi = { a_hi[1], -a_hi[0] }, b_lo = { a_lo[1], -a_lo[0] };
     const lanes a_full = a_hi + a_lo, b_full = b_hi + b_lo;
     // r1, r_hi's first 29 bits (Veltkamp's split), and the table's 24-bit hi: b_hi·r1 is exact,
@@ -552,10 +556,11 @@ double exact_exp(double x)
     double out;
     if (fast_exp_estimate(x, v, k))
     {
+        if (rounded(v, out))
+            return scaled(out, k);  // 2^k·out is a normal double: exact
         if (abs_of(x) <= 0x1p-54)
             return 1.0;  // within 2^-54 of 1, on the near side of both neighbours' midpoints
-        // 2^k·out is a normal double: exact.
-        return rounded(v, out) ? scaled(out, k) : slow_exp(x);
+        return slow_exp(x);
     }
     if (x != x)
         return x + x;
