@@ -383,6 +383,17 @@ typedef int64_t lane_bits __attribute__((vector_size(16)));
 
 inline lanes abs_lanes(lanes v) { return (lanes)((lane_bits)v & 0x7fffffffffffffffll); }
 
+// x − N π/2048 for 128 ≤ |x| < 2^20 (N < 2^30), four 23-bit parts and a double, normalised.
+// Out of line: the simulation's angles stay below 128.
+__attribute__((noinline)) void reduce_far(double x, double fn, double& rh, double& rl)
+{
+    double s1, e1, s2, e2, s3, e3;
+    two_sum(x - fn * far_step1, -(fn * far_step2), s1, e1);
+    two_sum(s1, -(fn * far_step3), s2, e2);
+    two_sum(s2, -(fn * far_step4), s3, e3);
+    two_sum(s3, ((e1 + e2) + e3) - fn * far_step5, rh, rl);
+}
+
 __attribute__((always_inline)) inline bool fast_sincos_lanes(double x, lanes& hi, lanes& lo, lanes& err)
 {
     const double ax = abs_of(x);
@@ -401,13 +412,7 @@ __attribute__((always_inline)) inline bool fast_sincos_lanes(double x, lanes& hi
         rl = e - fn * near_step3;
     }
     else
-    {
-        double s1, e1, s2, e2, s3, e3;
-        two_sum(x - fn * far_step1, -(fn * far_step2), s1, e1);
-        two_sum(s1, -(fn * far_step3), s2, e2);
-        two_sum(s2, -(fn * far_step4), s3, e3);
-        two_sum(s3, ((e1 + e2) + e3) - fn * far_step5, rh, rl);
-    }
+        reduce_far(x, fn, rh, rl);
 
     const double r2 = rh * rh;
     const double sp = (rh * r2) * (-0x1.5555555555555p-3 + r2 * 0x1.1111111111111p-7);
@@ -417,7 +422,7 @@ __attribute__((always_inline)) inline bool fast_sincos_lanes(double x, lanes& hi
     const unsigned i = unsigned(n & 1023), q = unsigned(n >> 10) & 3;
     const double_double& S = sin_table[q & 1 ? 1024 - i : i];
     const double_double& C = sin_table[q & 1 ? i : 1024 - i];
-    static constexpr int64_t minus = int64_t(1) << 63;
+    static constexpr int64_t minus = INT64_MIN;  // the sign bit
     static constexpr lane_bits quadrant_signs[4] = { { 0, 0 }, { 0, minus }, { minus, minus },
                                                      { minus, 0 } };
     const lane_bits signs = quadrant_signs[q];
