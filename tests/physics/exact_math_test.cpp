@@ -178,6 +178,8 @@ TEST(ExactMath, HardToRoundCases)
     //    number of ulps: derived below from x* = (6 (n + ½) ulp)^(1/3) by MPFR's own rounding
     //    (the closeness is then about 2^-50 ulp).
     //  - cos x = 1 − x²/2 + … crosses the midpoints below 1 at x² = (2n + 1) 2^-53.
+    //  - the closest to a midpoint of 3·10^8 random arguments, found by exact_math_sweep
+    //    (100000000 7): 26 to 28 bits beyond the last place, past the fast path's reach.
     std::vector<double> exp_args = { 0x1p-53, 0x1.0000000000001p-53, 0x1.fffffffffffffp-54,
                                      -0x1p-54, -0x1.0000000000001p-54, -0x1.fffffffffffffp-55,
                                      0x1.8p-53, -0x1.8p-54, 0x1p-52, -0x1p-53 };
@@ -206,6 +208,11 @@ TEST(ExactMath, HardToRoundCases)
             trig_args.push_back(from_bits(std::bit_cast<uint64_t>(x) + d));
     }
     mpfr_clear(t);
+    for (double x : { 0x1.5dfe898170bdep-22, -0x1.94c583b63d0abp-26, 0x1.05bf342730f18p+17,
+                      -0x1.3527f8a4bdce7p+9, 0x1.980040ea68978p+19, 0x1.7e7cdedc262f7p-15 })
+        trig_args.push_back(x);
+    exp_args.push_back(-0x1.7e79b4907532cp-18);
+    exp_args.push_back(0x1.c89033a3c4576p+6);
     double hardest = 0;
     for (double x : trig_args)
         for (exact_function f : { exact_function::sin, exact_function::cos })
