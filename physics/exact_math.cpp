@@ -384,7 +384,7 @@ typedef int64_t lane_bits __attribute__((vector_size(16)));
 inline lanes abs_lanes(lanes v) { return (lanes)((lane_bits)v & 0x7fffffffffffffffll); }
 
 // x − N π/2048 for 128 ≤ |x| < 2^20 (N < 2^30), four 23-bit parts and a double, normalised.
-// Out of line: the simulation's angles stay below 128.
+// Out of line: the simulation's angles seldom reach 128.
 __attribute__((noinline)) void reduce_far(double x, double fn, double& rh, double& rl)
 {
     double s1, e1, s2, e2, s3, e3;
