@@ -3,14 +3,15 @@
 // Each function first forms a double-double estimate hi + lo of the exact value with a proven
 // bound err on its error (the fast path, tens of nanoseconds). When hi + (lo − err) and
 // hi + (lo + err) round to the same double, round-to-nearest being monotonic, so does the exact
-// value, and that double is the answer. Otherwise (about one call in ten thousand) a slow path
+// value, and that double is the answer. Otherwise (about one call in 50,000) a slow path
 // recomputes the value in 320-bit integer fixed point, the argument reduced exactly by the bits of
 // 2/π or ln 2, and rounds that. Its error, below 2^-250 relative, is far inside the distance by
 // which every double's sin, cos or exp is known to miss a midpoint between doubles (searches over
 // all doubles find none closer than about 2^-(53+70) relative), so its rounding is the exact one.
 //
-// Dekker's and Knuth's exact sums and products replace a fused multiply-add; no long double, no
-// C library call. The constants come from tools/exact_math_constants.py.
+// Knuth's and Dekker's exact sums, and products made exact by the number of bits of their
+// factors, replace a fused multiply-add; no long double, no C library call. The constants come
+// from tools/exact_math_constants.py.
 #include "physics/exact_math.h"
 
 #include <bit>
@@ -45,24 +46,6 @@ inline void fast_two_sum(double a, double b, double& s, double& e)
 {
     s = a + b;
     e = b - (s - a);
-}
-
-// a = hi + lo with 26 significant bits each (Veltkamp); |a| < 2^995.
-inline void split(double a, double& hi, double& lo)
-{
-    double c = 134217729.0 * a;  // 2^27 + 1
-    hi = c - (c - a);
-    lo = a - hi;
-}
-
-// p + e = a·b exactly (Dekker), no underflow in the partial products.
-inline void two_prod(double a, double b, double& p, double& e)
-{
-    p = a * b;
-    double ah, al, bh, bl;
-    split(a, ah, al);
-    split(b, bh, bl);
-    e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
 }
 
 // The double nearest to an estimate, or false when its error bound straddles a rounding boundary.
@@ -385,21 +368,33 @@ namespace
 {
 
 // x = N π/2048 + r, |r| ≤ π/4096 (plus 2^-30 of it), exact up to 2^-118; N = 1024 q + i. With
-// s, c = sin, cos (iπ/2048) from the quarter-turn table (errors under 2^-107) and the quadrant q,
+// s, c = sin, cos (iπ/2048) from the quarter-turn table and the quadrant q,
 // both sin x and cos x are a (1 + cp) + b (r + sp): (a, b) = (S, C) and (C, −S) with S, C the
 // sine and cosine of qπ/2 + iπ/2048, each ±s or ±c. cp = cos r − 1 and sp = sin r − r are Taylor
-// polynomials (coefficients 1/n!, rounded) whose first omitted terms are below 2^-80 relative.
+// polynomials (coefficients 1/n!, rounded) whose first omitted terms are below 2^-74.4 |r| and
+// 2^-80.
 // The two results are two lanes of one register, each lane the same IEEE operations a scalar
-// would do. b·r_hi is exact, and so is a + b·r_hi; every other term is a double. Errors:
-// cp (|cp| ≤ 2^-21.7, relative error ≤ 3·2^-53) with its product and sum, 2^-72.4 |a|
-// together; the terms of b·r, under 2^-73.8 |b r_hi|; reduction and tables 2^-105. The bounds
-// below are at least twice those.
+// would do. a_hi + b_hi·r1 is exact (below); every other term is a double. Errors: cp
+// (|cp| ≤ 2^-21.7, relative error ≤ 3·2^-53) with its product and sums and the table, 2^-72.2 |a|
+// together; the terms of b·r, under 2^-73 |b r_hi|; the reduction 2^-118. The bound below is
+// over three times those.
 typedef double lanes __attribute__((vector_size(16)));
 typedef int64_t lane_bits __attribute__((vector_size(16)));
 
 inline lanes abs_lanes(lanes v) { return (lanes)((lane_bits)v & 0x7fffffffffffffffll); }
 
-inline bool fast_sincos_lanes(double x, lanes& hi, lanes& lo, lanes& err)
+// x − N π/2048 for 128 ≤ |x| < 2^20 (N < 2^30), four 23-bit parts and a double, normalised.
+// Out of line: the simulation's angles seldom reach 128.
+__attribute__((noinline)) void reduce_far(double x, double fn, double& rh, double& rl)
+{
+    double s1, e1, s2, e2, s3, e3;
+    two_sum(x - fn * far_step1, -(fn * far_step2), s1, e1);
+    two_sum(s1, -(fn * far_step3), s2, e2);
+    two_sum(s2, -(fn * far_step4), s3, e3);
+    two_sum(s3, ((e1 + e2) + e3) - fn * far_step5, rh, rl);
+}
+
+__attribute__((always_inline)) inline bool fast_sincos_lanes(double x, lanes& hi, lanes& lo, lanes& err)
 {
     const double ax = abs_of(x);
     if (!(ax < 0x1p20 && ax > 0x1p-26))
@@ -417,47 +412,48 @@ inline bool fast_sincos_lanes(double x, lanes& hi, lanes& lo, lanes& err)
         rl = e - fn * near_step3;
     }
     else
-    {
-        double s1, e1, s2, e2, s3, e3;
-        two_sum(x - fn * far_step1, -(fn * far_step2), s1, e1);
-        two_sum(s1, -(fn * far_step3), s2, e2);
-        two_sum(s2, -(fn * far_step4), s3, e3);
-        two_sum(s3, ((e1 + e2) + e3) - fn * far_step5, rh, rl);
-    }
+        reduce_far(x, fn, rh, rl);
 
     const double r2 = rh * rh;
-    const double sp = (rh * r2) * (-0x1.5555555555555p-3 + r2 * (0x1.1111111111111p-7 - r2 * 0x1.a01a01a01a01ap-13));
+    const double sp = (rh * r2) * (-0x1.5555555555555p-3 + r2 * 0x1.1111111111111p-7);
     const double cp = r2 * (-0.5 + r2 * (0x1.5555555555555p-5 - r2 * 0x1.6c16c16c16c17p-10)) - rh * rl;
 
     // sin(qπ/2 + φ) is sin φ, cos φ, −sin φ, −cos φ for q = 0..3; cos(qπ/2 + φ) = sin((q+1)π/2 + φ).
     const unsigned i = unsigned(n & 1023), q = unsigned(n >> 10) & 3;
     const double_double& S = sin_table[q & 1 ? 1024 - i : i];
     const double_double& C = sin_table[q & 1 ? i : 1024 - i];
-    const int64_t s_sign = int64_t(q & 2) << 62, c_sign = int64_t((q + 1) & 2) << 62;
-    const lanes a_hi = (lanes)((lane_bits)lanes{ S.hi, C.hi } ^ lane_bits{ s_sign, c_sign });
-    const lanes a_lo = (lanes)((lane_bits)lanes{ S.lo, C.lo } ^ lane_bits{ s_sign, c_sign });
+    static constexpr int64_t minus = INT64_MIN;  // the sign bit
+    static constexpr lane_bits quadrant_signs[4] = { { 0, 0 }, { 0, minus }, { minus, minus },
+                                                     { minus, 0 } };
+    const lane_bits signs = quadrant_signs[q];
+    const lanes a_hi = (lanes)((lane_bits)lanes{ S.hi, C.hi } ^ signs);
+    const lanes a_lo = (lanes)((lane_bits)lanes{ S.lo, C.lo } ^ signs);
     const lanes b_hi = { a_hi[1], -a_hi[0] }, b_lo = { a_lo[1], -a_lo[0] };
-    // Dekker's product b_hi · r_hi, then a + that exactly: |a| ≥ sin(π/2048) > |b r| unless a = 0.
-    const lanes p = b_hi * rh;
-    const lanes c = 134217729.0 * b_hi;
-    const lanes bh = c - (c - b_hi), bl = b_hi - bh;
-    double r1, r2_;
-    split(rh, r1, r2_);
-    const lanes pe = (((bh * r1 - p) + bh * r2_) + bl * r1) + bl * r2_;
+    const lanes a_full = a_hi + a_lo, b_full = b_hi + b_lo;
+    // r1, r_hi's first 29 bits (Veltkamp's split), and the table's 24-bit hi: b_hi·r1 is exact,
+    // and so is a_hi + b_hi·r1, |a| ≥ sin(π/2048) > |b r| unless a = 0. The rest, below
+    // 2^-29 |r_hi|, is exact too.
+    const double split = 16777217.0 * rh;  // 2^24 + 1
+    const double r1 = split - (split - rh);
+    const double rr = (rh - r1) + rl;
+    const lanes p = b_hi * r1;
     hi = a_hi + p;
     const lanes e = p - (hi - a_hi);
-    lo = ((((e + pe) + a_lo) + (b_lo * rh + b_hi * rl)) + b_hi * sp) + a_hi * cp;
-    err = 0x1p-71 * abs_lanes(a_hi) + 0x1p-72 * abs_lanes(p) + 0x1p-103;
+    lo = ((((e + a_lo) + (b_lo * r1 + b_full * rr)) + b_full * sp) + a_full * cp);
+    // |a| ≤ 2 |hi| and |p| ≤ |hi|: |p| ≤ |b| π/4096 while |a| = 0 or |a| ≥ sin(π/2048).
+    err = 0x1.7p-70 * abs_lanes(hi) + 0x1p-103;  // 0x1.7p-70 > 2^-69.5
     return true;
 }
 
 // x = N ln2/1024 + r, |r| ≤ ln2/2048 (plus 2^-30 of it), exact up to 2^-107; N = 1024 k + j.
-// Then exp x = 2^k · T (1 + r + q), T = 2^(j/1024) from the table (error under 2^-106
-// relative), q = exp r − 1 − r by a Taylor polynomial (coefficients 1/n!, rounded) whose first
-// omitted term is below 2^-78. T·r_hi is exact; q (≤ 2^-24, relative error ≤ 3·2^-53) with its
-// product and sums costs under 2^-74.5 T, and the bound is over twice that. The estimate is of
-// T (1 + r + q): scaling comes after rounding, so that no part of it underflows.
-inline bool fast_exp_estimate(double x, estimate& v, int& k)
+// Then exp x = 2^k · T (1 + r + q), T = 2^(j/1024) = t1 + t2 from the table, t1 with 24 bits,
+// t2 the rest (error under 2^-77 relative), q = exp r − 1 − r by a Taylor polynomial
+// (coefficients 1/n!, rounded) whose first omitted term is below 2^-78. With r1, r_hi rounded to
+// a multiple of 2^-39 (29 bits at most), t1·r1 is exact and so is t1 + t1·r1; every other term
+// is a double. q (≤ 2^-24, relative error ≤ 3·2^-53) with its product and sums and the table
+// cost under 2^-73.9 T, and the bound is nearly four times that. The estimate is of T (1 + r + q):
+// scaling comes after rounding, so that no part of it underflows.
+__attribute__((always_inline)) inline bool fast_exp_estimate(double x, estimate& v, int& k)
 {
     if (!(x > -707 && x < 709))
         return false;
@@ -469,16 +465,18 @@ inline bool fast_exp_estimate(double x, estimate& v, int& k)
     two_sum(x - fn * exp_step1, -(fn * exp_step2), rh, e);
     const double rl = e - fn * exp_step3;
     const double q = (rh * rh) * (0.5 + rh * (0x1.5555555555555p-3 + rh * (0x1.5555555555555p-5 + rh * 0x1.1111111111111p-7)));
-    const double w = (rl + rh * rl) + q;
+    const double r1 = (rh + 0x1.8p13) - 0x1.8p13;  // the grid of 2^-39
+    const double rr = (rh - r1) + rl;              // rh − r1 is exact
+    const double w = (rr + rh * rl) + q;
 
     const double_double& T = exp2_table[j];
-    double p, pe, hi, e2;
-    two_prod(T.hi, rh, p, pe);
-    fast_two_sum(T.hi, p, hi, e2);  // T ≥ 1 > |p|
+    const double t = T.hi + T.lo;
+    double hi, e2;
+    fast_two_sum(T.hi, T.hi * r1, hi, e2);  // T ≥ 1 > |T r1|
     k = int(n >> 10);  // −1021 ≤ k ≤ 1022
     v.hi = hi;
-    v.lo = (((e2 + pe) + T.lo) + T.lo * rh) + T.hi * w;
-    v.err = 0x1p-73 * hi;
+    v.lo = ((e2 + T.lo) + T.lo * r1) + t * w;  // t·w holds t1 (r_hi − r1) and t2 (r_hi − r1)
+    v.err = 0x1p-72 * hi;
     return true;
 }
 
@@ -563,10 +561,11 @@ double exact_exp(double x)
     double out;
     if (fast_exp_estimate(x, v, k))
     {
+        if (rounded(v, out))
+            return scaled(out, k);  // 2^k·out is a normal double: exact
         if (abs_of(x) <= 0x1p-54)
             return 1.0;  // within 2^-54 of 1, on the near side of both neighbours' midpoints
-        // 2^k·out is a normal double: exact.
-        return rounded(v, out) ? scaled(out, k) : slow_exp(x);
+        return slow_exp(x);
     }
     if (x != x)
         return x + x;

@@ -153,8 +153,10 @@ def main():
     sines = []
     for j in range(1025):
         s, _ = sin_cos_fixed(PI * j // 2048)
-        sines.append(dd(fx(s)) if j else (0.0, 0.0))
-    emit_array("sin_table", sines, "sin(j pi/2048), j = 0..1024 (a quarter turn), as hi + lo")
+        hi = rounded_bits(fx(s), 24)
+        sines.append((hi, dbl(fx(s) - hi)) if j else (0.0, 0.0))
+    emit_array("sin_table", sines,
+               "sin(j pi/2048), j = 0..1024 (a quarter turn), as a 24-bit hi + lo (relative error under 2^-77)")
 
     # exp: x = N ln2/1024 + r. |N| < 2^21, so N times a 32-bit part is exact.
     estep = ln2 / 1024
@@ -166,8 +168,14 @@ def main():
     assert abs(estep - sum(eparts) - Fraction(dbl(erest))) < Fraction(1, 2 ** 128)
     print(f"constexpr double exp_steps_per_unit = {hexd(dbl(1 / estep))};  // 1024/ln2, rounded")
     print()
-    powers = [dd(fx(exp_fixed(LN2 * j // 1024))) for j in range(1024)]
-    emit_array("exp2_table", powers, "2^(j/1024), j = 0..1023, as hi + lo")
+    # hi with 24 significant bits, so that hi times a 29-bit r_hi is exact; lo the rest, rounded
+    # (relative error under 2^-77).
+    powers = []
+    for j in range(1024):
+        t = fx(exp_fixed(LN2 * j // 1024))
+        hi = rounded_bits(t, 24)
+        powers.append((hi, dbl(t - hi)))
+    emit_array("exp2_table", powers, "2^(j/1024), j = 0..1023, as a 24-bit hi + lo")
 
     # The slow paths' fixed-point constants: 64-bit words, most significant first.
     def words(v, count):

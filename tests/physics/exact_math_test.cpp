@@ -178,6 +178,8 @@ TEST(ExactMath, HardToRoundCases)
     //    number of ulps: derived below from x* = (6 (n + ½) ulp)^(1/3) by MPFR's own rounding
     //    (the closeness is then about 2^-50 ulp).
     //  - cos x = 1 − x²/2 + … crosses the midpoints below 1 at x² = (2n + 1) 2^-53.
+    //  - the closest to a midpoint of 3·10^8 random arguments, found by exact_math_sweep
+    //    (100000000 7): 26 to 28 bits beyond the last place, past the fast path's reach.
     std::vector<double> exp_args = { 0x1p-53, 0x1.0000000000001p-53, 0x1.fffffffffffffp-54,
                                      -0x1p-54, -0x1.0000000000001p-54, -0x1.fffffffffffffp-55,
                                      0x1.8p-53, -0x1.8p-54, 0x1p-52, -0x1p-53 };
@@ -206,6 +208,11 @@ TEST(ExactMath, HardToRoundCases)
             trig_args.push_back(from_bits(std::bit_cast<uint64_t>(x) + d));
     }
     mpfr_clear(t);
+    for (double x : { 0x1.5dfe898170bdep-22, -0x1.94c583b63d0abp-26, 0x1.05bf342730f18p+17,
+                      -0x1.3527f8a4bdce7p+9, 0x1.980040ea68978p+19, 0x1.7e7cdedc262f7p-15 })
+        trig_args.push_back(x);
+    exp_args.push_back(-0x1.7e79b4907532cp-18);
+    exp_args.push_back(0x1.c89033a3c4576p+6);
     double hardest = 0;
     for (double x : trig_args)
         for (exact_function f : { exact_function::sin, exact_function::cos })
@@ -224,23 +231,24 @@ TEST(ExactMath, HardToRoundCases)
 TEST(ExactMath, FastEstimatesStayWithinTheirErrorBounds)
 {
     // The rounding test is only as good as the bound: check it directly, including the small
-    // arguments where sin x ≈ x and those near multiples of π/512, where terms cancel.
+    // arguments where sin x ≈ x and those near multiples of π/2048, where terms cancel.
     std::mt19937_64 rng(5);
-    std::uniform_real_distribution<double> angle(-1100000, 1100000), small(-0.01, 0.01),
-        ex(-707, 709), tiny_ex(-0.01, 0.01);
+    std::uniform_real_distribution<double> angle(-1100000, 1100000), ex(-707, 709),
+        exponent(-60, 7);
+    auto small = [&] { return std::copysign(std::exp2(exponent(rng)), double(rng() & 1) - 0.5); };
     int bad = 0;
     for (int i = 0; i < 200000; i++)
     {
-        double x = i % 4 == 0 ? small(rng) : i % 4 == 1 ? angle(rng) / 1000 : angle(rng);
-        if (i % 8 == 2)  // the double nearest to a multiple of π/512
-            x = ref().nearest_to_quarter_turns(double(int64_t(x * 326)), -8);
+        double x = i % 4 == 0 ? small() : i % 4 == 1 ? angle(rng) / 1000 : angle(rng);
+        if (i % 8 == 2)  // the double nearest to a multiple of π/2048
+            x = ref().nearest_to_quarter_turns(double(int64_t(x * 1304)), -10);
         exact_math_detail::estimate s, c, e;
         if (exact_math_detail::fast_sincos(x, s, c))
         {
             bad += !ref().bound_holds(exact_function::sin, x, s);
             bad += !ref().bound_holds(exact_function::cos, x, c);
         }
-        double y = i % 2 == 0 ? ex(rng) : tiny_ex(rng);
+        double y = i % 2 == 0 ? ex(rng) : small();
         int k;
         if (exact_math_detail::fast_exp(y, e, k))
             bad += !ref().bound_holds(exact_function::exp, y, e, k);
