@@ -263,6 +263,9 @@ struct test_game
         ctx->input_enabled = true;
         ovk::init_gl_state(ctx.get());
         EXPECT_TRUE(ctx->on_open());
+        // As the program does, the first frame is drawn before any input is seen.
+        if (ctx->running && in_menu())
+            menu().draw();
     }
 
     screen_zirn& zirn() { return static_cast<screen_zirn&>(*ctx->screens.at(0)); }

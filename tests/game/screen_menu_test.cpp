@@ -89,7 +89,7 @@ TEST(ScreenMenu, TransitionTable)
         { "after run: Save Play", page_after_run, item_save_replay, key_enter, page_replay_name, 2 },
         { "replays: Escape", page_replays, 0, key_escape, page_main, item_replays },
         { "name: Escape", page_replay_name, 0, key_escape, page_after_run, item_save_replay },
-        { "name: Enter", page_replay_name, 1, key_enter, page_after_run, 0 },
+        { "name: Enter without a name stays", page_replay_name, 1, key_enter, page_replay_name, 1 },
         { "name: Up does nothing", page_replay_name, 1, key_up, page_replay_name, 1 },
     };
     for (const transition& c : cases)
@@ -140,6 +140,7 @@ TEST(ScreenMenu, StartingARunFromTheLevelList)
     g.press(key_escape);
     EXPECT_TRUE(g.in_menu());
     EXPECT_EQ(m.page, page_after_run);
+    m.draw();
     g.press(key_escape);
     EXPECT_EQ(m.page, page_levels);
     EXPECT_EQ(m.selection, 2);
@@ -283,16 +284,21 @@ TEST(ScreenMenu, KeyCaptureWritesTheProgressFile)
     ASSERT_EQ(file.size(), 56u);
     EXPECT_EQ(value_at(file, 32), 'W');
 
-    // Enter while waiting is the new key, not a menu command.
+    // Keys with a fixed job are refused and the prompt stays: Enter as throttle restarted the run
+    // at every press. So is the window system's -1 for an unknown key, which never reads as held.
     g.press(key_down);
     g.press(key_enter);
-    g.press(key_enter);
-    EXPECT_FALSE(m.waiting_for_key);
-    EXPECT_EQ(g.ctx->progress.key_bindings[1], key_enter);
-    EXPECT_EQ(value_at(read_bytes("state.dat"), 36), key_enter);
+    for (int refused : std::initializer_list<int>{ key_enter, ovk::key_keypad_enter, 290, '=', '-', -1 })
+    {
+        SCOPED_TRACE(refused);
+        g.press(refused);
+        EXPECT_TRUE(m.waiting_for_key);
+        EXPECT_EQ(m.selection, 1);
+        EXPECT_EQ(g.ctx->progress.key_bindings[1], 264);
+    }
+    EXPECT_EQ(value_at(read_bytes("state.dat"), 36), 264);
 
     // Assigning Down also moves the selection.
-    g.press(key_enter);
     g.press(key_down);
     EXPECT_EQ(g.ctx->progress.key_bindings[1], key_down);
     EXPECT_EQ(m.selection, 2);
@@ -374,6 +380,7 @@ TEST(ScreenMenu, SavingListingAndWatchingReplays)
     g.press(key_escape);
     EXPECT_TRUE(g.in_menu());
     EXPECT_EQ(m.page, page_replays) << "playback comes back to the list";
+    m.draw();
 
     g.press(key_up);
     g.press(key_enter);
