@@ -478,7 +478,7 @@ void screen_menu::choose_main_item()
         context->switch_screen("zirn");
         break;
     case item_editor:
-        // Nothing to tell the player when no editor starts.
+        // When no editor starts, standard output says so; the menu carries on.
         (void)start_text_editor();
         break;
     case item_settings:
