@@ -582,3 +582,40 @@ TEST(GameEndToEnd, ShippedSolutionsFinish)
         EXPECT_EQ(g.zirn().bike->finish_time, g.ctx->replay.result);
     }
 }
+
+// Run by hand without a display, the tests that need a GL window crashed on their first GL call:
+// now each ends as skipped and says why.
+TEST(GameEndToEnd, TestsWithoutADisplaySkip)
+{
+    struct program_case
+    {
+        const char* program;
+        const char* filter;
+    };
+    const program_case cases[] = {
+        { "game_e2e_test", "GameEndToEnd.ShippedSolutionsFinish" },
+        { "screen_menu_test", "ScreenMenu.PageTexts:ScreenMenu.TamperedProgressFileOpensTheTamperPage" },
+        { "font_test", "GlyphRun.*" },
+        { "context_test", "Context.WindowIsCentredOnThePrimaryMonitor" },
+    };
+    for (const program_case& c : cases)
+    {
+        SCOPED_TRACE(c.program);
+        const std::string binary = std::string(binary_dir()) + "/tests/" + c.program;
+        if (access(binary.c_str(), X_OK) != 0)
+            GTEST_SKIP() << binary << " is not built";
+        const std::string command = "cd / && env -u DISPLAY -u WAYLAND_DISPLAY '" + binary
+                                    + "' --gtest_filter='" + c.filter + "' 2>&1";
+        FILE* p = popen(command.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buffer[256];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, p))
+            out.append(buffer, n);
+        const int status = pclose(p);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        EXPECT_NE(out.find("skipped, no GL window: DISPLAY is unset"), std::string::npos) << out;
+        EXPECT_NE(out.find("[  SKIPPED ]"), std::string::npos) << out;
+        EXPECT_EQ(out.find("[  FAILED  ]"), std::string::npos) << out;
+    }
+}

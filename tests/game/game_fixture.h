@@ -233,6 +233,8 @@ struct test_game
 
     explicit test_game(bool open = true, game_data data = game_data::fixture)
     {
+        // Without a display the test ends here, before it has moved into the game directory.
+        require_gl_window();
         char cwd[4096];
         previous_directory = getcwd(cwd, sizeof cwd) ? cwd : ".";
         fill_game_directory(dir.path, data);
