@@ -72,7 +72,9 @@ public:
     // (the one the rider crashed with, say) acts only once released and pressed again.
     void enter() override;
     // The page state machine; releases are ignored. While waiting for a key on the settings page,
-    // a key with a fixed job is refused (the prompt stays) and Escape cancels.
+    // a key with a fixed job is refused (the prompt stays) and Escape cancels. Enter on the name
+    // page saves only a named replay. A save that fails is told on the page it concerns and in one
+    // line on standard output.
     void on_key(int key, bool pressed) override;
     // On the name page: appends an ASCII letter or digit while the name is shorter than 16.
     void on_char(unsigned code_point, int flag) override;
