@@ -606,12 +606,14 @@ TEST(GameEndToEnd, PlaysSavesWatchesAndRebindsAsAPersonWould)
         return changed > 100;
     };
     EXPECT_TRUE(helmet_on(top, 0));
+    EXPECT_FALSE(helmet_on(top, 1)) << "the helmet check tells a line without it";
 
     game.keys("Down Down Down Down Down Down Down Down Down Down Down Down");
     screenshot scrolled = game.wait_for("replay-list-scrolled", [&](const screenshot& s) {
         return list_page(s) && helmet_on(s, 9);
     }, met);
     ASSERT_TRUE(met) << "line 13 selected: the helmet on the window's last line";
+    EXPECT_FALSE(helmet_on(scrolled, 8));
     for (int row = 0; row < 7; ++row)
         EXPECT_EQ(page_expectations::line_mask(scrolled, 40 + 60 * row),
                   page_expectations::line_mask(top, 40 + 60 * (row + 3)))
