@@ -206,4 +206,19 @@ void draw_glyph_run(const font& f, const char* text, vec2f origin)
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+bool has_glyph(const font& f, char c)
+{
+    const signed char b = (signed char)c;
+    return b >= font_first_code && f.table[b - font_first_code] != nullptr;
+}
+
+int32_t text_advance(const font& f, const char* text)
+{
+    int32_t advance = 0;
+    for (const char* p = text ? text : ""; *p; ++p)
+        if (has_glyph(f, *p))
+            advance += f.table[(signed char)*p - font_first_code]->width + f.spacing;
+    return advance;
+}
+
 }

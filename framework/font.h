@@ -70,4 +70,11 @@ inline void draw_glyph_run(const font& f, const char* text, float x, float y)
     draw_glyph_run(f, text, vec2f{ x, y });
 }
 
+// True when draw_glyph_run draws something for the byte `c`: a code 32..127 the file has a glyph for.
+bool has_glyph(const font& f, char c);
+
+// How far draw_glyph_run moves the pen along one line of `text`, in pixels: width + spacing per
+// glyph drawn. A newline is not expected and counts nothing.
+int32_t text_advance(const font& f, const char* text);
+
 }

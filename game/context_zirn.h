@@ -33,6 +33,7 @@ public:
     int32_t step_counter = 0;           // simulation steps sampled in the current run
     int32_t playback_index = 0;         // next replay frame to apply
     bool new_best = false;              // the last finished run set a new best time
+    bool best_time_unsaved = false;     // that best time could not be written; the menu tells
     ::replay replay;                    // the run being recorded, or the one being played back
     char level_file[64] = {};           // under lev/
 };

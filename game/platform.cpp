@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,9 +43,40 @@ std::vector<std::string> split_words(const char* text)
     return words;
 }
 
-const char* const terminal_emulators[] = { "x-terminal-emulator", "xterm" };
+// Each terminal emulator with the words that make it run a command given as separate words.
+struct terminal_emulator
+{
+    const char* program;
+    std::vector<std::string> run;
+};
+const terminal_emulator terminal_emulators[] = {
+    { "x-terminal-emulator", { "-e" } },
+    { "gnome-terminal", { "--" } },
+    { "konsole", { "-e" } },
+    { "xfce4-terminal", { "-x" } },
+    { "mate-terminal", { "-x" } },
+    { "alacritty", { "-e" } },
+    { "kitty", {} },
+    { "xterm", { "-e" } },
+    { "urxvt", { "-e" } },
+};
 const char* const graphical_editors[] = { "gnome-text-editor", "gedit", "kate", "mousepad",
                                           "xed", "pluma", "leafpad" };
+// Editors that open their own window although nobody looks for them unasked.
+const char* const other_graphical_editors[] = { "gvim", "code", "codium", "subl", "geany", "kwrite" };
+
+bool is_graphical_editor(const std::string& program)
+{
+    const size_t slash = program.rfind('/');
+    const std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
+    for (const char* e : graphical_editors)
+        if (name == e)
+            return true;
+    for (const char* e : other_graphical_editors)
+        if (name == e)
+            return true;
+    return false;
+}
 
 }
 
@@ -71,35 +103,45 @@ std::vector<std::string> list_replay_files(const char* directory)
     return names;
 }
 
-std::vector<std::string> choose_editor_command(const editor_environment& env)
+std::vector<std::vector<std::string>> editor_commands(const editor_environment& env)
 {
     auto runnable = [&](const std::string& program) { return env.can_run && env.can_run(program); };
+    std::vector<std::vector<std::string>> commands;
 
-    if (env.visual)
+    // A terminal editor started without a terminal finds none: its screen codes would go to the
+    // game's output and it would wait for input that never comes.
+    const terminal_emulator* terminal = nullptr;
+    for (const terminal_emulator& t : terminal_emulators)
+        if (!terminal && runnable(t.program))
+            terminal = &t;
+
+    for (const char* variable : { env.visual, env.editor })
     {
-        std::vector<std::string> words = split_words(env.visual);
-        if (!words.empty() && runnable(words[0]))
-            return words;
-    }
-    if (env.editor)
-    {
-        std::vector<std::string> words = split_words(env.editor);
-        if (!words.empty() && runnable(words[0]))
+        if (!variable)
+            continue;
+        std::vector<std::string> words = split_words(variable);
+        if (words.empty() || !runnable(words[0]))
+            continue;
+        if (is_graphical_editor(words[0]))
+            commands.push_back(words);
+        else if (terminal)
         {
-            for (const char* terminal : terminal_emulators)
-            {
-                if (!runnable(terminal))
-                    continue;
-                std::vector<std::string> command = { terminal, "-e" };
-                command.insert(command.end(), words.begin(), words.end());
-                return command;
-            }
+            std::vector<std::string> command = { terminal->program };
+            command.insert(command.end(), terminal->run.begin(), terminal->run.end());
+            command.insert(command.end(), words.begin(), words.end());
+            commands.push_back(command);
         }
     }
     for (const char* editor : graphical_editors)
         if (runnable(editor))
-            return { editor };
-    return {};
+            commands.push_back({ editor });
+    return commands;
+}
+
+std::vector<std::string> choose_editor_command(const editor_environment& env)
+{
+    std::vector<std::vector<std::string>> commands = editor_commands(env);
+    return commands.empty() ? std::vector<std::string>{} : commands.front();
 }
 
 bool program_on_path(const std::string& program)
@@ -141,9 +183,19 @@ bool start_detached(const std::vector<std::string>& argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
+    // The program's child writes errno here when exec fails; a successful exec closes the pipe
+    // (close-on-exec) and the parent reads nothing.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return false;
+
     pid_t child = fork();
     if (child < 0)
+    {
+        close(report[0]);
+        close(report[1]);
         return false;
+    }
     if (child == 0)
     {
         setsid();
@@ -154,21 +206,41 @@ bool start_detached(const std::vector<std::string>& argv)
             if (null_fd >= 0)
             {
                 dup2(null_fd, 0);
-                if (null_fd > 2)
+                if (null_fd > 2 && null_fd != report[1])
                     close(null_fd);
             }
-            // The window system's connection and the game's files are not the editor's.
-            closefrom(3);
+            // The window system's connection and the game's files are not the editor's; only
+            // the report pipe stays, as descriptor 3, until the exec closes it.
+            int report_fd = report[1];
+            if (report_fd != 3)
+            {
+                report_fd = dup2(report_fd, 3);
+                if (report_fd == 3)
+                    fcntl(3, F_SETFD, FD_CLOEXEC);
+            }
+            closefrom(4);
             execvp(args[0], args.data());
+            int error = errno;
+            if (report_fd == 3)
+                (void)!write(3, &error, sizeof error);
             _exit(127);
         }
         _exit(grandchild < 0 ? 1 : 0);
     }
+    close(report[1]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR)
     {
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // Ends at the exec (nothing read) or with the child's errno; the grandchild holds the only
+    // other write end.
+    int error = 0;
+    ssize_t n;
+    while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR)
+    {
+    }
+    close(report[0]);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
 }
 
 bool start_text_editor()
@@ -177,6 +249,11 @@ bool start_text_editor()
     env.visual = std::getenv("VISUAL");
     env.editor = std::getenv("EDITOR");
     env.can_run = program_on_path;
-    std::vector<std::string> command = choose_editor_command(env);
-    return !command.empty() && start_detached(command);
+    for (const std::vector<std::string>& command : editor_commands(env))
+        if (start_detached(command))
+            return true;
+    std::printf("no text editor could be started (set VISUAL or EDITOR, or install a terminal "
+                "emulator or a graphical editor)\n");
+    std::fflush(stdout);
+    return false;
 }

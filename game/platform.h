@@ -21,13 +21,18 @@ struct editor_environment
     std::function<bool(const std::string& program)> can_run;
 };
 
-// The command line to start an editor with no file, first choice first:
-//   1. $VISUAL, as it stands (its words split on blanks);
-//   2. $EDITOR inside a terminal emulator: x-terminal-emulator -e ..., else xterm -e ...;
-//   3. the first graphical editor found: gnome-text-editor, gedit, kate, mousepad, xed, pluma,
-//      leafpad.
+// The command lines that may start an editor with no file, first choice first:
+//   1. $VISUAL, 2. $EDITOR, each split into words on blanks: a graphical editor (one of those
+//      below, or gvim, code, codium, subl, geany, kwrite) runs as it stands; any other program is
+//      taken for a terminal editor and runs inside the first terminal emulator found
+//      (x-terminal-emulator, gnome-terminal, konsole, xfce4-terminal, mate-terminal, alacritty,
+//      kitty, xterm, urxvt), and is passed over when there is none;
+//   3. each graphical editor found: gnome-text-editor, gedit, kate, mousepad, xed, pluma, leafpad.
 // A variable that is unset, blank, or whose program cannot be run is passed over. Empty when
 // nothing fits.
+std::vector<std::vector<std::string>> editor_commands(const editor_environment& env);
+
+// The first of editor_commands, or empty.
 std::vector<std::string> choose_editor_command(const editor_environment& env);
 
 // True when `program` can be executed: a name with a slash is checked as a path, a bare name is
@@ -36,10 +41,11 @@ bool program_on_path(const std::string& program);
 
 // Starts `argv` (argv[0] searched on PATH) fully detached: the program gets its own session and
 // /dev/null as input, and an intermediate child that exits at once hands it to init, so it never
-// blocks the caller and never becomes a zombie of this process. Returns false only when no process
-// could be created; a program that then fails to start is not reported.
+// blocks the caller and never becomes a zombie of this process. Returns false when no process could
+// be created or the program could not be executed (not found, not executable); what the program
+// does once running is not reported.
 bool start_detached(const std::vector<std::string>& argv);
 
-// choose_editor_command on the real environment, then start_detached. False when there is no editor
-// or it could not be started; the menu ignores the result.
+// Tries editor_commands on the real environment in order until one starts. When none does, prints
+// one line on standard output saying so and returns false.
 bool start_text_editor();

@@ -1,6 +1,7 @@
 // game/progress.cpp — progress block, checksum and file formats.
 #include "game/progress.h"
 
+#include "game/replay.h"
 #include "game/save_file.h"
 
 namespace {
@@ -41,6 +42,14 @@ struct value_reader
         }
     }
 };
+
+// The oldest file has no checksum, so damage shows only in its values: 0 (no run finishes at once),
+// a negative other than -1, or more than a replay can hold. Such a value would stand as a best time
+// no run can beat; it becomes "not finished".
+int32_t oldest_format_time(int32_t t)
+{
+    return t == -1 || (t > 0 && t <= longest_replay_time) ? t : -1;
+}
 
 // Bounded, so a path that names an endless device cannot hang or exhaust the program; beyond
 // 1 MiB only the bindings of an absurd level count could lie.
@@ -100,6 +109,8 @@ bool parse_progress(progress& p, const unsigned char* data, size_t size, progres
         format = progress_format::oldest;
         p.best_times[0] = first;
         in.read_into(p.best_times + 1, level_count - 1);
+        for (int32_t& t : p.best_times)
+            t = oldest_format_time(t);
     }
     else if (first == progress_magic_keyed)
     {

@@ -44,7 +44,8 @@ enum class progress_format
     missing,        // no file (or none readable): defaults
     current,        // magic −65533
     keyed,          // magic −65534: taken as read, not rewritten
-    oldest,         // five times, no magic: upgraded to the current format on reading
+    oldest,         // five times, no magic: upgraded to the current format on reading; a value
+                    // no run can have (0, below -1, above longest_replay_time) becomes -1
     unrecognised,   // another magic below −1, or fewer than 4 bytes: defaults
 };
 

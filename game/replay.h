@@ -17,6 +17,12 @@ const int replay_header_size = 50;
 const int replay_frame_size = 5;
 const int replay_name_bytes = 30;     // bytes of level_file kept in a file
 
+// The longest finishing time a replay can hold, in hundredths of a second: its step numbers are
+// 32-bit, so a run it records ends by step INT32_MAX, and a step of the game (rate 1000) lasts
+// step_base / 1000 time units. About 225 hours.
+constexpr int32_t longest_replay_time =
+    int32_t((seconds_per_time_unit * (double(INT32_MAX) * (step_base / 1000))) * 100);
+
 // The five control flags of the bike, each 0 or 1, in the order the file and checksum use.
 struct replay_controls
 {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -36,6 +37,8 @@ bool write_all(int fd, const unsigned char* data, size_t size)
         }
         done += static_cast<size_t>(n);
     }
+    if (injected)
+        errno = ENOSPC;
     return !injected;
 }
 
@@ -84,7 +87,10 @@ bool read_file_bytes(const char* path, std::vector<unsigned char>& bytes, size_t
 bool write_file_atomically(const char* path, const void* data, size_t size)
 {
     if (!path || !*path)
+    {
+        errno = EINVAL;
         return false;
+    }
     const std::string target = path;
     // Same directory as the target, so the rename never crosses file systems; the process id keeps
     // two running programs from sharing one temporary file.
@@ -93,13 +99,23 @@ bool write_file_atomically(const char* path, const void* data, size_t size)
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    bool ok = write_all(fd, static_cast<const unsigned char*>(data), size);
-    ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+    // The first failure's errno is the one the caller reports; the clean-up must not replace it.
+    bool ok = write_all(fd, static_cast<const unsigned char*>(data), size) && fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok)
+    {
+        ok = false;
+        error = errno;
+    }
+    if (ok && rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        ok = false;
+        error = errno;
+    }
     if (!ok)
     {
         unlink(temporary.c_str());
+        errno = error;
         return false;
     }
     sync_directory(directory_of(target));
@@ -109,11 +125,27 @@ bool write_file_atomically(const char* path, const void* data, size_t size)
 bool ensure_directory(const char* path)
 {
     if (!path || !*path)
+    {
+        errno = EINVAL;
         return false;
+    }
     if (mkdir(path, 0777) != 0 && errno != EEXIST)
         return false;
     struct stat info;
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+    if (stat(path, &info) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode))
+    {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+void report_save_failure(const char* path, int error)
+{
+    std::printf("could not save %s: %s\n", path, std::strerror(error));
+    std::fflush(stdout);
 }
 
 void fail_saves_after(long long bytes)

@@ -14,12 +14,17 @@
                                    size_t max_size);
 
 // Writes `size` bytes as the file at `path`. On success the file holds exactly these bytes; on
-// failure the previous file (if any) is untouched and no temporary file is left. Prints nothing.
+// failure the previous file (if any) is untouched, no temporary file is left and errno says why.
+// Prints nothing.
 [[nodiscard]] bool write_file_atomically(const char* path, const void* data, size_t size);
 
-// Creates the directory `path` unless it exists. True when it exists as a directory afterwards.
+// Creates the directory `path` unless it exists. True when it exists as a directory afterwards;
+// otherwise errno says why (ENOTDIR when a file has the name).
 [[nodiscard]] bool ensure_directory(const char* path);
 
-// Test seam: every later save stops after writing `bytes` bytes of its temporary file and fails,
-// as it would on a full disk. A negative value (the default) turns the failure off.
+// The one line a failed save prints on standard output: "could not save <path>: <error text>".
+void report_save_failure(const char* path, int error);
+
+// Test seam: every later save stops after writing `bytes` bytes of its temporary file and fails
+// with ENOSPC, as it would on a full disk. A negative value (the default) turns the failure off.
 void fail_saves_after(long long bytes);

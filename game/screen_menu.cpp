@@ -6,9 +6,12 @@
 #include "framework/resource_registry.h"
 #include "framework/texture.h"
 #include "game/context_zirn.h"
+#include "game/game_keys.h"
 #include "game/platform.h"
 #include "game/save_file.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,15 +20,13 @@ float menu_clock = 0;
 
 namespace {
 
-const int key_escape = 256;
-const int key_backspace = 259;
-const int key_down = 264;
-const int key_up = 265;
-
 const int helmet_cell = 40;         // pixels; the helmet sheet's cells are square
 const float line_x = 40;            // doubled units
 const float first_line_y = 20;
 const float line_step = 30;
+const float notice_y = 260;         // below every page's own texts
+const int line_pixels = 60;         // a line's height in window pixels
+const int helmet_reach = 50;        // window pixels from a line's top to the helmet's lowest pixel
 const char replay_directory[] = "rek";
 
 const char* const main_lines[] = { "Start Play", "Demo", "Editor", "Seting", "Quit Game", "Rec Play" };
@@ -54,6 +55,47 @@ bool is_ascii_letter_or_digit(unsigned c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
+// Each byte as the font can show it; see replay_list_label.
+std::string visible_bytes(const ovk::font& f, const std::string& name)
+{
+    std::string shown;
+    for (char c : name)
+    {
+        const unsigned char b = (unsigned char)c;
+        if (b < 32 || b == 127)
+        {
+            shown += '^';
+            shown += char(b == 127 ? '?' : b + 64);
+        }
+        else
+            shown += c;
+    }
+    for (char& c : shown)
+        if (!ovk::has_glyph(f, c))
+            c = '?';
+    return shown;
+}
+
+}
+
+std::string replay_list_label(const ovk::font& f, const std::string& name, int32_t max_width)
+{
+    std::string shown = visible_bytes(f, name);
+    if (ovk::text_advance(f, shown.c_str()) <= max_width)
+        return shown;
+    const char ellipsis[] = "...";
+    const int32_t room = max_width - ovk::text_advance(f, ellipsis);
+    size_t kept = 0;
+    int32_t used = 0;
+    for (; kept < shown.size(); ++kept)
+    {
+        const char one[2] = { shown[kept], 0 };
+        const int32_t w = ovk::text_advance(f, one);
+        if (used + w > room)
+            break;
+        used += w;
+    }
+    return shown.substr(0, kept) + ellipsis;
 }
 
 bool screen_menu::init()
@@ -149,15 +191,25 @@ std::vector<menu_text> screen_menu::page_texts() const
         }
         break;
     case page_replays:
-        for (size_t i = 0; i < replay_files.size(); ++i)
-            texts.push_back({ replay_files[i], line_x, line_y(int(i)) });
+    {
+        // The page is as wide as half the window in these units; lines keep the left margin on
+        // the right too.
+        const int32_t max_width = int32_t(context->width / 2 - 2 * line_x);
+        const int32_t top = first_listed_replay();
+        const int32_t end = std::min(int32_t(replay_files.size()), top + visible_replay_lines());
+        for (int32_t i = top; i < end; ++i)
+            texts.push_back({ replay_list_label(*font, replay_files[size_t(i)], max_width), line_x,
+                              line_y(i - top) });
         break;
+    }
     case page_replay_name:
         texts.push_back({ format("Recplay name: %s_", replay_name), 100, 100 });
         break;
     default:
         break;
     }
+    if (!notice.empty() && notice_page == page)
+        texts.push_back({ notice, line_x, notice_y });
     return texts;
 }
 
@@ -165,6 +217,14 @@ void screen_menu::draw()
 {
     ovk::clear();
     menu_clock = float(menu_clock + context->frame_time * 100);
+    if (!drawn_since_enter)
+    {
+        drawn_since_enter = true;
+        for (int k = 0; k < ovk::key_count; ++k)
+            held_from_run[k] = input->keys[k];
+    }
+    if (page == page_replays)
+        replay_list_top = first_listed_replay();
 
     if (page == page_title)
     {
@@ -188,7 +248,8 @@ void screen_menu::draw()
 
     if (page >= page_main && page <= page_replays)
     {
-        ovk::push_translate(30, float(60 * selection + 30));
+        const int32_t line = selection - (page == page_replays ? replay_list_top : 0);
+        ovk::push_translate(30, float(line_pixels * line + 30));
         ovk::rotate(menu_clock * (page == page_replays ? 2 : 3));
         // A sheet narrower than one cell shows its first cell rather than dividing by zero.
         long long cells = cursor_sprite->width / helmet_cell;
@@ -212,18 +273,72 @@ int32_t screen_menu::line_count() const
     }
 }
 
+int32_t screen_menu::visible_replay_lines() const
+{
+    return std::max(1, (context->height - helmet_reach) / line_pixels + 1);
+}
+
+int32_t screen_menu::first_listed_replay() const
+{
+    const int32_t visible = visible_replay_lines();
+    int32_t top = replay_list_top;
+    if (selection < top)
+        top = selection;
+    if (selection >= top + visible)
+        top = selection - visible + 1;
+    // A window grown taller shows more of the list instead of empty room under its end.
+    top = std::min(top, std::max(0, int32_t(replay_files.size()) - visible));
+    return std::max(0, top);
+}
+
 void screen_menu::navigate(int key)
 {
     if (key == key_up && selection > 0)
         --selection;
     else if (key == key_down && selection < line_count() - 1)
         ++selection;
+    if (page == page_replays)
+        replay_list_top = first_listed_replay();
+}
+
+void screen_menu::show_notice(const char* text, int32_t on_page)
+{
+    notice = text;
+    notice_page = on_page;
+}
+
+void screen_menu::enter()
+{
+    drawn_since_enter = false;
+    notice.clear();
+    if (play && play->best_time_unsaved)
+    {
+        play->best_time_unsaved = false;
+        show_notice("Best time not saved", page);
+    }
 }
 
 void screen_menu::on_key(int key, bool pressed)
 {
+    const bool stored = key >= 0 && key < ovk::key_count;
     if (!pressed)
+    {
+        if (stored)
+            held_from_run[key] = 0;
         return;
+    }
+    // Events polled after the run ended and before this page showed, and the auto-repeat of a key
+    // still held from the run, were meant for the run.
+    if (!drawn_since_enter || (stored && held_from_run[key]))
+        return;
+    const int32_t page_before = page;
+    handle_key(key);
+    if (page != page_before && notice_page != page)
+        notice.clear();
+}
+
+void screen_menu::handle_key(int key)
+{
     const bool escape = key == key_escape;
     const bool enter = key == ovk::key_enter;
     switch (page)
@@ -269,16 +384,15 @@ void screen_menu::on_key(int key, bool pressed)
     case page_settings:
         if (waiting_for_key)
         {
-            waiting_for_key = false;
             if (escape)
-                break;
-            // Any other key is the new binding, Enter included; then it still moves the selection.
-            if (selection >= 0 && selection < binding_count)
+                waiting_for_key = false;
+            else if (can_bind_to_control(key))
             {
-                play->progress.key_bindings[selection] = key;
-                (void)write_progress(play->progress);
+                waiting_for_key = false;
+                assign_key(key);
+                // The new key still moves the selection.
+                navigate(key);
             }
-            navigate(key);
         }
         else if (escape)
         {
@@ -332,6 +446,20 @@ void screen_menu::on_key(int key, bool pressed)
     }
 }
 
+void screen_menu::assign_key(int key)
+{
+    if (selection < 0 || selection >= binding_count)
+        return;
+    play->progress.key_bindings[selection] = key;
+    if (write_progress(play->progress))
+        notice.clear();
+    else
+    {
+        report_save_failure(default_progress_path, errno);
+        show_notice("Key set for this session only", page_settings);
+    }
+}
+
 void screen_menu::choose_main_item()
 {
     switch (selection)
@@ -350,7 +478,7 @@ void screen_menu::choose_main_item()
         context->switch_screen("zirn");
         break;
     case item_editor:
-        // Nothing to tell the player when no editor starts.
+        // When no editor starts, standard output says so; the menu carries on.
         (void)start_text_editor();
         break;
     case item_settings:
@@ -366,6 +494,7 @@ void screen_menu::choose_main_item()
         if (!replay_files.empty())
         {
             selection = 0;
+            replay_list_top = 0;
             page = page_replays;
         }
         break;
@@ -429,14 +558,22 @@ void screen_menu::watch_listed_replay()
 
 void screen_menu::save_replay()
 {
+    // Without a name the file would be the hidden "rek/.rek", overwritten by the next such save.
+    if (replay_name[0] == 0)
+        return;
     play->replay.result = play->last_result;
     std::snprintf(play->replay.level_file, sizeof play->replay.level_file, "int%02lld.lev",
                   (long long)play->level_index + 1);
     char path[64];
     std::snprintf(path, sizeof path, "%s/%s.rek", replay_directory, replay_name);
-    // A fresh game directory has no rek/ yet. A failed save is not reported.
-    if (ensure_directory(replay_directory))
-        (void)write_replay(play->replay, path);
+    // A fresh game directory has no rek/ yet.
+    if (ensure_directory(replay_directory) && write_replay(play->replay, path))
+        notice.clear();
+    else
+    {
+        report_save_failure(path, errno);
+        show_notice("Replay not saved", page_after_run);
+    }
     selection = 0;
     page = page_after_run;
 }

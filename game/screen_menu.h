@@ -5,6 +5,7 @@
 // again on the page it was left on.
 #pragma once
 
+#include "framework/input_state.h"
 #include "framework/screen.h"
 
 #include <cstdint>
@@ -53,6 +54,11 @@ struct menu_text
     float x, y;
 };
 
+// The line the replay list shows for a file name, at most `max_width` pixels of `f` wide: a control
+// byte becomes "^" and its letter ("^J" for a newline, "^?" for 127), a byte the font has no glyph
+// for becomes "?", and a line too wide is cut and ends in "...".
+std::string replay_list_label(const ovk::font& f, const std::string& name, int32_t max_width);
+
 class screen_menu : public ovk::screen
 {
 public:
@@ -62,7 +68,13 @@ public:
     // Slides the title logo in at 500 pixels per second, then draws.
     void update() override;
     void draw() override;
-    // The page state machine; releases are ignored.
+    // Back from a run: key presses wait for the page's first frame, and a key held from the run
+    // (the one the rider crashed with, say) acts only once released and pressed again.
+    void enter() override;
+    // The page state machine; releases are ignored. While waiting for a key on the settings page,
+    // a key with a fixed job is refused (the prompt stays) and Escape cancels. Enter on the name
+    // page saves only a named replay. A save that fails is told on the page it concerns and in one
+    // line on standard output.
     void on_key(int key, bool pressed) override;
     // On the name page: appends an ASCII letter or digit while the name is shorter than 16.
     void on_char(unsigned code_point, int flag) override;
@@ -71,6 +83,12 @@ public:
     std::vector<menu_text> page_texts() const;
     // Lines the selection moves over on the current page (0 where it does not move).
     int32_t line_count() const;
+    // Replay-list lines that fit the window's height with the helmet beside them (10 at 600
+    // pixels); at least 1.
+    int32_t visible_replay_lines() const;
+    // The first replay shown: the list scrolls by whole lines just as far as keeps the selected
+    // line in view, and no further than its end allows.
+    int32_t first_listed_replay() const;
 
     context_zirn* play = nullptr;
     ovk::font* font = nullptr;
@@ -85,12 +103,22 @@ public:
     char replay_name[32] = {};
     bool bad_replay = false;                // the tamper page came from a replay
     std::vector<std::string> replay_files;  // names in rek/, from the last listing
+    int32_t replay_list_top = 0;            // first replay shown when the list was last drawn
+    // A save that failed, told on the page it concerns until that page is left.
+    std::string notice;
+    int32_t notice_page = page_title;
 
 private:
+    void show_notice(const char* text, int32_t on_page);
+    void handle_key(int key);
     void navigate(int key);
+    void assign_key(int key);
     void choose_main_item();
     void choose_after_run_item();
     void play_again();
     void watch_listed_replay();
     void save_replay();
+
+    bool drawn_since_enter = true;
+    unsigned char held_from_run[ovk::key_count] = {};   // 1: held since before the first frame
 };

@@ -8,22 +8,16 @@
 #include "framework/input_state.h"
 #include "framework/resource_registry.h"
 #include "game/context_zirn.h"
+#include "game/game_keys.h"
+#include "game/save_file.h"
 #include "game/scene.h"
 #include "level/asset_set.h"
 #include "level/level.h"
 #include "level/level_mesh.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-const int key_escape = 256;
-const int key_f1 = 290;
-const int key_zoom_in = 61;     // "=", read directly, not through the bindings
-const int key_zoom_out = 45;    // "-"
-
-}
 
 bool is_builtin_level(int32_t level_index, int32_t level_id)
 {
@@ -296,8 +290,13 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
             if (t < best || best == -1)
             {
                 best = t;
-                // A failed save keeps the old file; the time is still the best of this session.
-                (void)write_progress(play->progress);
+                // A failed save keeps the old file; the time is still the best of this session,
+                // and the menu says it was not saved.
+                if (!write_progress(play->progress))
+                {
+                    report_save_failure(default_progress_path, errno);
+                    play->best_time_unsaved = true;
+                }
                 play->new_best = true;
             }
         }

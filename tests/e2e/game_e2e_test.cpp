@@ -334,6 +334,28 @@ struct page_expectations
         return count;
     }
 
+    // Which pixels of the text line at `baseline` are yellow, for comparing lines drawn at
+    // different places.
+    static std::vector<bool> line_mask(const screenshot& s, int baseline)
+    {
+        std::vector<bool> mask;
+        for (int y = baseline - 26; y <= baseline + 6; ++y)
+            for (int x = 70; x < s.width * 3 / 4; ++x)
+                mask.push_back(y >= 0 && y < s.height && is_text_yellow(s.at(x, y)));
+        return mask;
+    }
+
+    // Yellow pixels between the lines: text that left its line (a newline in a name).
+    static int yellow_between_lines(const screenshot& s, int lines)
+    {
+        int count = 0;
+        for (int i = 0; i < lines; ++i)
+            for (int y = 40 + 60 * i + 3; y < std::min(s.height, 40 + 60 * i + 40); ++y)
+                for (int x = 70; x < s.width; ++x)
+                    count += is_text_yellow(s.at(x, y));
+        return count;
+    }
+
     // The menu lines drawn (baselines 40 + 60·i), as a string of 0 and 1 for the first `n`.
     static std::string lines_drawn(const screenshot& s, int n)
     {
@@ -528,6 +550,21 @@ TEST(GameEndToEnd, PlaysSavesWatchesAndRebindsAsAPersonWould)
         return count > 20;
     }, met);
     EXPECT_TRUE(met) << "\"set he now\" beside the first line";
+    // Keys with a fixed job are refused: the prompt stays and nothing is saved.
+    game.keys("Return KP_Enter F1 equal minus");
+    game.wait_for("refused-keys", [&](const screenshot& s) {
+        int count = 0;
+        for (int y = 40 - 26; y <= 46; ++y)
+            for (int x = 380; x < 560; ++x)
+                count += is_text_yellow(s.at(x, y));
+        return count > 20 && page_expectations::lines_drawn(s, 8) == "11111100";
+    }, met);
+    EXPECT_TRUE(met) << "\"set he now\" stays after Enter, keypad Enter, F1, \"=\" and \"-\"";
+    {
+        progress p;
+        EXPECT_TRUE(read_progress(p, game_dir.file("state.dat").c_str()));
+        EXPECT_EQ(p.key_bindings[0], 265) << "no refused key was saved";
+    }
     game.keys("w");
     bool bound = false;
     for (int i = 0; i < 100 && !bound; ++i)
@@ -538,6 +575,78 @@ TEST(GameEndToEnd, PlaysSavesWatchesAndRebindsAsAPersonWould)
     }
     EXPECT_TRUE(bound) << "state.dat holds W as the throttle key";
     game.wait_for("rebound", menu_page("11111100"), met);
+
+    // Thirty replays, some with odd names: the list scrolls by whole lines to keep the helmet in
+    // the window, and shows every name on its own line.
+    const std::vector<unsigned char> replay_bytes = read_bytes(saved_path);
+    for (int i = 0; i < 27; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "rek/a%02d.rek", i);
+        write_bytes(game_dir.file(name), replay_bytes);
+    }
+    write_bytes(game_dir.file("rek/two\nlines.rek"), replay_bytes);
+    write_bytes(game_dir.file("rek/\xff\xfe bad.rek"), replay_bytes);
+    game.keys("Escape Down Down Return");
+    const std::string ten_lines = "1111111111";
+    auto list_page = [&](const screenshot& s) {
+        return look.background_share(s) > 0.9 && page_expectations::lines_drawn(s, 10) == ten_lines;
+    };
+    screenshot top = game.wait_for("replay-list-30", list_page, met);
+    ASSERT_TRUE(met) << "ten lines of the thirty";
+    // The helmet beside a line: pixels that are neither background nor text around (30, 30 + 60·line).
+    auto helmet_on = [&](const screenshot& s, int line) {
+        int changed = 0;
+        for (int y = 60 * line + 12; y < 60 * line + 48 && y < s.height; ++y)
+            for (int x = 12; x < 48; ++x)
+            {
+                int tx = x % look.background.width, ty = y % look.background.height;
+                changed += !close_to(s.at(x, y), look.background.at(tx, ty), 40);
+            }
+        return changed > 100;
+    };
+    EXPECT_TRUE(helmet_on(top, 0));
+    EXPECT_FALSE(helmet_on(top, 1)) << "the helmet check tells a line without it";
+
+    game.keys("Down Down Down Down Down Down Down Down Down Down Down Down");
+    screenshot scrolled = game.wait_for("replay-list-scrolled", [&](const screenshot& s) {
+        return list_page(s) && helmet_on(s, 9);
+    }, met);
+    ASSERT_TRUE(met) << "line 13 selected: the helmet on the window's last line";
+    EXPECT_FALSE(helmet_on(scrolled, 8));
+    for (int row = 0; row < 7; ++row)
+        EXPECT_EQ(page_expectations::line_mask(scrolled, 40 + 60 * row),
+                  page_expectations::line_mask(top, 40 + 60 * (row + 3)))
+            << "row " << row << " shows what row " << row + 3 << " showed: three whole lines up";
+
+    game.keys("Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down");
+    screenshot bottom = game.wait_for("replay-list-end", [&](const screenshot& s) {
+        return list_page(s) && helmet_on(s, 9) && page_expectations::line_mask(s, 40)
+                                                       != page_expectations::line_mask(scrolled, 40);
+    }, met);
+    ASSERT_TRUE(met) << "the last of the thirty on the last line";
+    EXPECT_EQ(page_expectations::yellow_between_lines(bottom, 10), 0)
+        << "the name with a newline stays on its line";
+    // "\xff\xfe bad.rek" shows as "?? bad.rek": its first glyph starts the line, where a
+    // dropped byte would leave the space first.
+    int first_yellow = bottom.width;
+    for (int y = 40 + 60 * 9 - 26; y <= 40 + 60 * 9 + 6; ++y)
+        for (int x = 70; x < first_yellow; ++x)
+            if (is_text_yellow(bottom.at(x, y)))
+                first_yellow = x;
+    EXPECT_LT(first_yellow, 86);
+
+    // A window made smaller keeps the selected line in it.
+    run_output(x.display, "xdotool windowsize --sync " + std::to_string(game.window) + " 800 330");
+    screenshot small = game.wait_for("replay-list-small", [&](const screenshot& s) {
+        return s.height == 330 && page_expectations::lines_drawn(s, 5) == "11111" && helmet_on(s, 4);
+    }, met);
+    EXPECT_TRUE(met) << "five lines, the helmet on the last";
+    if (met)
+    {
+        EXPECT_EQ(page_expectations::line_mask(small, 40 + 60 * 4),
+                  page_expectations::line_mask(bottom, 40 + 60 * 9));
+    }
 
     game.keys("Escape Escape");
     EXPECT_EQ(wait_exit(game.pid, 15), 0) << "Escape on the main menu ends the program";
@@ -580,5 +689,42 @@ TEST(GameEndToEnd, ShippedSolutionsFinish)
         EXPECT_TRUE(g.in_menu());
         EXPECT_FALSE(g.zirn().bike->dead);
         EXPECT_EQ(g.zirn().bike->finish_time, g.ctx->replay.result);
+    }
+}
+
+// Run by hand without a display, the tests that need a GL window crashed on their first GL call:
+// now each ends as skipped and says why.
+TEST(GameEndToEnd, TestsWithoutADisplaySkip)
+{
+    struct program_case
+    {
+        const char* program;
+        const char* filter;
+    };
+    const program_case cases[] = {
+        { "game_e2e_test", "GameEndToEnd.ShippedSolutionsFinish" },
+        { "screen_menu_test", "ScreenMenu.PageTexts:ScreenMenu.TamperedProgressFileOpensTheTamperPage" },
+        { "font_test", "GlyphRun.*" },
+        { "context_test", "Context.WindowIsCentredOnThePrimaryMonitor" },
+    };
+    for (const program_case& c : cases)
+    {
+        SCOPED_TRACE(c.program);
+        const std::string binary = std::string(binary_dir()) + "/tests/" + c.program;
+        if (access(binary.c_str(), X_OK) != 0)
+            GTEST_SKIP() << binary << " is not built";
+        const std::string command = "cd / && env -u DISPLAY -u WAYLAND_DISPLAY '" + binary
+                                    + "' --gtest_filter='" + c.filter + "' 2>&1";
+        FILE* p = popen(command.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buffer[256];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, p))
+            out.append(buffer, n);
+        const int status = pclose(p);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        EXPECT_NE(out.find("skipped, no GL window: DISPLAY is unset"), std::string::npos) << out;
+        EXPECT_NE(out.find("[  SKIPPED ]"), std::string::npos) << out;
+        EXPECT_EQ(out.find("[  FAILED  ]"), std::string::npos) << out;
     }
 }

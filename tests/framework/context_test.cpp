@@ -2,6 +2,7 @@
 // callbacks, resizing, window placement and the window-mode toggles, driven from inside the loop.
 #include "framework/context.h"
 #include "framework/gl.h"
+#include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,11 @@ class probe_context : public ovk::context
 {
 public:
     // The log may live outside the context, to be read after the context is gone.
-    explicit probe_context(log_t* external_log = nullptr) : log(external_log ? *external_log : own_log) {}
+    // Without a display the test ends here as skipped.
+    explicit probe_context(log_t* external_log = nullptr) : log(external_log ? *external_log : own_log)
+    {
+        require_display();
+    }
 
     bool on_open() override
     {

@@ -233,6 +233,8 @@ struct test_game
 
     explicit test_game(bool open = true, game_data data = game_data::fixture)
     {
+        // Without a display the test ends here, before it has moved into the game directory.
+        require_gl_window();
         char cwd[4096];
         previous_directory = getcwd(cwd, sizeof cwd) ? cwd : ".";
         fill_game_directory(dir.path, data);
@@ -263,6 +265,9 @@ struct test_game
         ctx->input_enabled = true;
         ovk::init_gl_state(ctx.get());
         EXPECT_TRUE(ctx->on_open());
+        // As the program does, the first frame is drawn before any input is seen.
+        if (ctx->running && in_menu())
+            menu().draw();
     }
 
     screen_zirn& zirn() { return static_cast<screen_zirn&>(*ctx->screens.at(0)); }

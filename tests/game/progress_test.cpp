@@ -1,6 +1,7 @@
 // tests/game/progress_test.cpp — the progress block, its checksum and the three file formats.
 #include "game/progress.h"
 
+#include "game/replay.h"
 #include "game/save_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -106,6 +107,19 @@ TEST(ProgressFile, OldestFormatIsUpgradedAtOnce)
     EXPECT_EQ(b.size(), 56u);
 }
 
+// Zeros read as the oldest format once showed 00:00 on every level, a time no finish could beat,
+// and were written back as a valid file.
+TEST(ProgressFile, DamagedOldestFileUpgradesAsNotFinished)
+{
+    temp_dir dir;
+    const std::string path = dir.file("state.dat");
+    put_file(path, bytes(56, 0));
+    progress p = sample();
+    EXPECT_TRUE(read_progress(p, path.c_str()));
+    expect_block(p, no_times, default_keys);
+    EXPECT_EQ(file_bytes(path), encode_progress(default_progress()));
+}
+
 TEST(ProgressFile, KeyedFormatIsKeptAndNotRewritten)
 {
     temp_dir dir;
@@ -156,6 +170,7 @@ struct parse_case
 
 TEST(ProgressFile, UnusualFiles)
 {
+    const char text_garbage[] = "stage 1: 12 sec, 2: ?";
     const int32_t ok_sum = progress_checksum(sample().best_times);
     const int32_t two_sum = [] { int32_t t[5] = { 10, 20, -1, -1, -1 }; return progress_checksum(t); }();
     const int32_t three_sum = [] { int32_t t[5] = { 10, 20, 30, -1, -1 }; return progress_checksum(t); }();
@@ -167,6 +182,12 @@ TEST(ProgressFile, UnusualFiles)
         { { 0xFF, 0xFF }, progress_format::unrecognised, true, no_times, default_keys, "two bytes" },
         { values({ 700, 800 }), progress_format::oldest, true, { 700, 800, -1, -1, -1 }, default_keys,
           "oldest, cut after two times" },
+        { bytes(56, 0), progress_format::oldest, true, no_times, default_keys,
+          "56 zero bytes: no run finishes in no time" },
+        { bytes(text_garbage, text_garbage + 20), progress_format::oldest, true, no_times, default_keys,
+          "text: every value far beyond what a replay can hold" },
+        { values({ 1, -2, INT32_MIN, longest_replay_time, longest_replay_time + 1 }), progress_format::oldest,
+          true, { 1, -1, -1, longest_replay_time, -1 }, default_keys, "oldest: the limits of a time" },
         { values({ -65534, 10, 20, 30, 40, 50, 87 }), progress_format::keyed, true, { 10, 20, 30, 40, 50 },
           { 87, 264, 263, 262, 83, 32 }, "keyed, cut after one key" },
         { values({ -65533, 5 }), progress_format::current, true, no_times, default_keys,

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -102,7 +104,9 @@ TEST(SaveFile, InterruptedSaveKeepsThePreviousFile)
     {
         SCOPED_TRACE(cut);
         fail_saves_after(cut);
+        errno = 0;
         EXPECT_FALSE(write_file_atomically(path.c_str(), next.data(), next.size()));
+        EXPECT_EQ(errno, ENOSPC) << "the failure is reported as a full disk, not lost in the clean-up";
         EXPECT_EQ(contents(path), "previous");
         EXPECT_EQ(entries_in(dir.path), 1u) << "a temporary file was left behind";
     }
@@ -116,11 +120,15 @@ TEST(SaveFile, InterruptedSaveKeepsThePreviousFile)
 TEST(SaveFile, FailsWhereNothingCanBeCreated)
 {
     temp_dir dir;
+    // errno names the cause, for the line the game prints.
     EXPECT_FALSE(write_file_atomically(dir.file("no/such/dir/file").c_str(), "x", 1));
+    EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(write_file_atomically("", "x", 1));
     // A directory in the way of the target: the rename fails and the temporary goes.
     ASSERT_TRUE(ensure_directory(dir.file("taken").c_str()));
+    errno = 0;
     EXPECT_FALSE(write_file_atomically(dir.file("taken").c_str(), "x", 1));
+    EXPECT_EQ(errno, EISDIR);
     EXPECT_EQ(entries_in(dir.path), 1u);
 }
 
@@ -133,6 +141,8 @@ TEST(SaveFile, EnsureDirectory)
     EXPECT_TRUE(std::filesystem::is_directory(rek));
 
     ASSERT_TRUE(write_file_atomically(dir.file("plain").c_str(), "x", 1));
+    errno = 0;
     EXPECT_FALSE(ensure_directory(dir.file("plain").c_str())) << "a file is not a directory";
+    EXPECT_EQ(errno, ENOTDIR);
     EXPECT_FALSE(ensure_directory(dir.file("a/b").c_str())) << "parents are not created";
 }

@@ -2,13 +2,16 @@
 // saving, listing and refusal, the tamper page, demo and run starts, and pages drawn and read back.
 #include "game/screen_menu.h"
 
+#include "framework/font.h"
 #include "framework/texture.h"
 #include "game/replay.h"
+#include "game/save_file.h"
 #include "tests/game/game_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -89,7 +92,7 @@ TEST(ScreenMenu, TransitionTable)
         { "after run: Save Play", page_after_run, item_save_replay, key_enter, page_replay_name, 2 },
         { "replays: Escape", page_replays, 0, key_escape, page_main, item_replays },
         { "name: Escape", page_replay_name, 0, key_escape, page_after_run, item_save_replay },
-        { "name: Enter", page_replay_name, 1, key_enter, page_after_run, 0 },
+        { "name: Enter without a name stays", page_replay_name, 1, key_enter, page_replay_name, 1 },
         { "name: Up does nothing", page_replay_name, 1, key_up, page_replay_name, 1 },
     };
     for (const transition& c : cases)
@@ -140,6 +143,7 @@ TEST(ScreenMenu, StartingARunFromTheLevelList)
     g.press(key_escape);
     EXPECT_TRUE(g.in_menu());
     EXPECT_EQ(m.page, page_after_run);
+    m.draw();
     g.press(key_escape);
     EXPECT_EQ(m.page, page_levels);
     EXPECT_EQ(m.selection, 2);
@@ -283,16 +287,21 @@ TEST(ScreenMenu, KeyCaptureWritesTheProgressFile)
     ASSERT_EQ(file.size(), 56u);
     EXPECT_EQ(value_at(file, 32), 'W');
 
-    // Enter while waiting is the new key, not a menu command.
+    // Keys with a fixed job are refused and the prompt stays: Enter as throttle restarted the run
+    // at every press. So is the window system's -1 for an unknown key, which never reads as held.
     g.press(key_down);
     g.press(key_enter);
-    g.press(key_enter);
-    EXPECT_FALSE(m.waiting_for_key);
-    EXPECT_EQ(g.ctx->progress.key_bindings[1], key_enter);
-    EXPECT_EQ(value_at(read_bytes("state.dat"), 36), key_enter);
+    for (int refused : std::initializer_list<int>{ key_enter, ovk::key_keypad_enter, 290, '=', '-', -1 })
+    {
+        SCOPED_TRACE(refused);
+        g.press(refused);
+        EXPECT_TRUE(m.waiting_for_key);
+        EXPECT_EQ(m.selection, 1);
+        EXPECT_EQ(g.ctx->progress.key_bindings[1], 264);
+    }
+    EXPECT_EQ(value_at(read_bytes("state.dat"), 36), 264);
 
     // Assigning Down also moves the selection.
-    g.press(key_enter);
     g.press(key_down);
     EXPECT_EQ(g.ctx->progress.key_bindings[1], key_down);
     EXPECT_EQ(m.selection, 2);
@@ -374,6 +383,7 @@ TEST(ScreenMenu, SavingListingAndWatchingReplays)
     g.press(key_escape);
     EXPECT_TRUE(g.in_menu());
     EXPECT_EQ(m.page, page_replays) << "playback comes back to the list";
+    m.draw();
 
     g.press(key_up);
     g.press(key_enter);
@@ -487,4 +497,217 @@ TEST(ScreenMenu, HelmetNarrowerThanOneCell)
     m.draw();
     std::vector<unsigned char> pixels = read_pixels(800, 600);
     EXPECT_EQ(pixels[(30 * 800 + 30) * 4 + 1], 200);
+}
+
+// With more replays than the window has lines (10 at 800 × 600) the helmet used to leave the
+// window: the list scrolls by whole lines to keep the selected one in view.
+TEST(ScreenMenu, ReplayListScrollsToKeepTheSelectionInView)
+{
+    test_game g;
+    screen_menu& m = g.menu();
+    ASSERT_TRUE(ensure_directory("rek"));
+    for (int i = 0; i < 30; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "rek/r%02d.rek", i);
+        write_bytes(name, { 1 });
+    }
+    m.page = page_main;
+    m.selection = item_replays;
+    g.press(key_enter);
+    ASSERT_EQ(m.page, page_replays);
+
+    // The names shown, first and last, and where the first one sits.
+    auto shown = [&](const char* first, const char* last, size_t count) {
+        std::vector<menu_text> texts = m.page_texts();
+        ASSERT_EQ(texts.size(), count);
+        EXPECT_EQ(texts.front().text, first);
+        EXPECT_EQ(texts.front().y, 20);
+        EXPECT_EQ(texts.back().text, last);
+        EXPECT_EQ(texts.back().y, 20 + 30 * float(count - 1)) << "same spacing as ever";
+    };
+    shown("r00.rek", "r09.rek", 10);
+    for (int i = 0; i < 9; ++i)
+        g.press(key_down);
+    shown("r00.rek", "r09.rek", 10);
+    g.press(key_down);
+    shown("r01.rek", "r10.rek", 10);
+
+    // Drawn: the helmet beside the last line of the window, not below it.
+    g.ctx->frame_time = 0;
+    m.draw();
+    std::vector<unsigned char> pixels = read_pixels(800, 600);
+    int helmet = 0;
+    for (int y = 545; y < 600; ++y)
+        for (int x = 0; x < 60; ++x)
+        {
+            const unsigned char* p = &pixels[(size_t(y) * 800 + x) * 4];
+            helmet += p[0] == 0 && p[1] == 200 && p[2] == 0;
+        }
+    EXPECT_GT(helmet, 200) << "the helmet marks line 10 of the window";
+
+    for (int i = 0; i < 30; ++i)
+        g.press(key_down);
+    EXPECT_EQ(m.selection, 29);
+    shown("r20.rek", "r29.rek", 10);
+    for (int i = 0; i < 10; ++i)
+        g.press(key_up);
+    shown("r19.rek", "r28.rek", 10);
+
+    // A smaller window shows fewer lines around the selection; a taller one (borderless) more,
+    // down to the list's end.
+    g.ctx->height = 330;
+    shown("r19.rek", "r23.rek", 5);
+    g.ctx->height = 1024;
+    shown("r13.rek", "r29.rek", 17);
+    g.ctx->height = 40;
+    shown("r19.rek", "r19.rek", 1);
+}
+
+TEST(ScreenMenu, ReplayListLabels)
+{
+    test_game g;
+    const ovk::font& f = *g.menu().font;    // the fixture's: codes 32 to 126, 5 + 1 pixels each
+    struct label_case
+    {
+        std::string name;
+        int32_t width;
+        std::string shown;
+        const char* what;
+    };
+    const label_case cases[] = {
+        { "plain.rek", 300, "plain.rek", "as it is" },
+        { "\xff\xfe bad.rek", 300, "?? bad.rek", "bytes the font lacks were dropped" },
+        { "two\nlines.rek", 300, "two^Jlines.rek", "a newline broke the line" },
+        { "tab\t\x1b\x7f.rek", 300, "tab^I^[^?.rek", "other control bytes" },
+        { "abcdefghij", 60, "abcdefghij", "exactly as wide as the room" },
+        { "abcdefghijk", 60, "abcdefg...", "one glyph too wide" },
+        { "a\nb", 12, "...", "no room for any of it" },
+    };
+    for (const label_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(replay_list_label(f, c.name, c.width), c.shown);
+    }
+
+    // On the page: a name longer than the page ends in "..." within it.
+    screen_menu& m = g.menu();
+    m.replay_files = { std::string(100, 'x') + ".rek" };
+    m.page = page_replays;
+    m.selection = 0;
+    const std::string line = m.page_texts().at(0).text;
+    EXPECT_EQ(line.substr(line.size() - 3), "...");
+    EXPECT_LE(m.page_texts().at(0).x + float(ovk::text_advance(f, line.c_str())), 400 - 40);
+}
+
+namespace {
+
+struct save_failure_off
+{
+    ~save_failure_off() { fail_saves_after(-1); }
+};
+
+}
+
+// A failed save kept the old files but told nobody: the page says so and one line on standard
+// output names the file and the error.
+TEST(ScreenMenu, FailedSavesAreTold)
+{
+    test_game g;
+    save_failure_off restore;
+    screen_menu& m = g.menu();
+    auto save_as = [&](const char* name) {
+        m.page = page_after_run;
+        m.selection = item_save_replay;
+        g.press(key_enter);
+        g.type(name);
+        testing::internal::CaptureStdout();
+        g.press(key_enter);
+        return testing::internal::GetCapturedStdout();
+    };
+    const std::string not_saved = "Replay not saved";
+
+    // Enter without a name saves nothing and stays.
+    EXPECT_EQ(save_as(""), "");
+    EXPECT_EQ(m.page, page_replay_name);
+    EXPECT_NE(access("rek/.rek", F_OK), 0);
+
+    write_bytes("rek", { 'x' });
+    EXPECT_EQ(save_as("run1"), "could not save rek/run1.rek: Not a directory\n");
+    EXPECT_EQ(m.page, page_after_run);
+    ASSERT_EQ(m.page_texts().back().text, not_saved);
+    EXPECT_EQ(m.page_texts().back().y, 260);
+    EXPECT_EQ(read_bytes("rek"), std::vector<unsigned char>{ 'x' });
+    g.press(key_escape);
+    g.press(key_enter);                     // the level list, then a run and back
+    g.press(key_escape);
+    m.draw();
+    EXPECT_EQ(m.page, page_after_run);
+    EXPECT_NE(m.page_texts().back().text, not_saved) << "the page was left";
+
+    ASSERT_EQ(unlink("rek"), 0);
+    fail_saves_after(0);
+    EXPECT_EQ(save_as("run2"), "could not save rek/run2.rek: No space left on device\n");
+    EXPECT_EQ(m.page_texts().back().text, not_saved);
+    fail_saves_after(-1);
+    EXPECT_EQ(save_as("run2"), "");
+    EXPECT_NE(m.page_texts().back().text, not_saved) << "a save that works clears it";
+
+    // A key binding: it holds for this session only.
+    m.page = page_settings;
+    m.selection = 0;
+    g.press(key_enter);
+    fail_saves_after(0);
+    testing::internal::CaptureStdout();
+    g.press('W');
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "could not save state.dat: No space left on device\n");
+    EXPECT_EQ(g.ctx->progress.key_bindings[0], 'W');
+    EXPECT_EQ(m.page_texts().back().text, "Key set for this session only");
+    g.press(key_escape);
+    EXPECT_EQ(m.page_texts().back().text, "Rec Play");
+
+    // A best time: told on the page the run comes back to.
+    m.page = page_after_run;
+    g.ctx->level_index = 2;
+    builtin_level_file(g.ctx->level_file, 2);
+    g.ctx->switch_screen("zirn");
+    g.zirn().bike->finish_time = 4321;
+    testing::internal::CaptureStdout();
+    g.zirn().on_simulation_event(outcome_finished, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "could not save state.dat: No space left on device\n");
+    ASSERT_TRUE(g.in_menu());
+    EXPECT_EQ(g.ctx->progress.best_times[2], 4321) << "still the best of this session";
+    EXPECT_EQ(m.page_texts().back().text, "Best time not saved");
+}
+
+// A Down held as the rider crashed moved the cursor of the page after the run to "Play Re", so
+// Enter would have watched the replay instead of restarting.
+TEST(ScreenMenu, KeyHeldAtTheCrashDoesNotActOnThePageAfterTheRun)
+{
+    test_game g;
+    screen_menu& m = g.menu();
+    level lev = fixture_level(0, { make_object(object_killer, { 1.9, 1.0 }) });
+    lev.objects[0] = make_object(object_start, { 1.9, 3.0 });     // falls onto the killer
+    write_fixture_level(g.dir.path, 0, lev);
+    g.ctx->progress.key_bindings[binding_throttle] = key_down;
+    m.page = page_levels;
+    m.selection = 0;
+    g.press(key_enter);
+    ASSERT_EQ(g.current(), &g.zirn());
+
+    g.ctx->input->keys[key_down] = 1;
+    g.age_run(5);
+    g.zirn().update();
+    ASSERT_TRUE(g.in_menu()) << "the rider died";
+    ASSERT_EQ(m.page, page_after_run);
+    // The key's repeats: polled before the page was drawn, then after.
+    m.on_key(key_down, true);
+    m.draw();
+    m.on_key(key_down, true);
+    EXPECT_EQ(m.selection, item_play_again);
+    // Released and pressed again, it moves the cursor.
+    g.ctx->input->keys[key_down] = 0;
+    m.on_key(key_down, false);
+    g.press(key_down);
+    EXPECT_EQ(m.selection, item_play_replay);
 }

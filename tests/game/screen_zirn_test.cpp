@@ -486,8 +486,9 @@ TEST(ScreenZirn, RestartDuringTheStepsStartsACleanRun)
     EXPECT_GT(g.ctx->step_counter, 100);
 }
 
-// Escape and then Enter on the menu's "Play Again" can arrive in one poll inside a step: the game
+// Escape and then Enter on the menu's "Play Again" reaching the screens inside a step: the game
 // screen is entered again while its world is stepping. The new start waits for the frame's steps.
+// (The menu takes keys only once it has drawn a frame; here it draws one in between.)
 TEST(ScreenZirn, EnteredAgainDuringTheStepsStartsACleanRun)
 {
     test_game g;
@@ -500,6 +501,7 @@ TEST(ScreenZirn, EnteredAgainDuringTheStepsStartsACleanRun)
     int calls = 0;
     deliver_before_hundredth_step(z, calls, [&] {
         g.current()->on_key(key_escape, true);
+        m.draw();
         g.current()->on_key(key_enter, true);
     });
     g.age_run(2);

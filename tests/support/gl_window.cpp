@@ -8,28 +8,74 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+gl_window shared_window;
+
+void record_skip(const std::string& why)
+{
+    GTEST_SKIP() << why;
+}
+
+// Ends the calling test without its GL calls, which would crash with no context. googletest
+// takes an AssertionException as "already reported": after a recorded skip the test counts as
+// skipped, after a failure as failed.
+[[noreturn]] void end_test(testing::TestPartResult::Type how, const std::string& why)
+{
+    if (!testing::UnitTest::GetInstance()->current_test_info())
+    {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        std::exit(1);
+    }
+    if (how == testing::TestPartResult::kSkip)
+        record_skip(why);
+    else
+        ADD_FAILURE() << why;
+    throw testing::AssertionException(testing::TestPartResult(how, __FILE__, __LINE__, why.c_str()));
+}
+
+// Initialises the window system, or ends the test as skipped.
+void init_window_system()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display || !glfwInit())
+    {
+        const std::string why = display && *display
+                                    ? "the display " + std::string(display) + " does not answer"
+                                    : "DISPLAY is unset";
+        end_test(testing::TestPartResult::kSkip,
+                 "skipped, no GL window: " + why + " (scripts/test starts Xvfb for these tests)");
+    }
+}
+
+}
+
+void require_display()
+{
+    if (shared_window.window)
+        return;
+    init_window_system();
+    glfwTerminate();
+}
 
 gl_window& test_gl_window(int width, int height)
 {
-    static gl_window w;
+    gl_window& w = shared_window;
     if (!w.window)
     {
-        if (!glfwInit())
-        {
-            ADD_FAILURE() << "glfwInit failed: is DISPLAY set (scripts/test starts Xvfb)?";
-            return w;
-        }
+        init_window_system();
         glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
         w.window = glfwCreateWindow(width, height, "test", nullptr, nullptr);
         if (!w.window)
-        {
-            ADD_FAILURE() << "glfwCreateWindow failed";
-            return w;
-        }
+            end_test(testing::TestPartResult::kFatalFailure,
+                     "glfwCreateWindow failed on the display: no usable GL?");
         glfwMakeContextCurrent(w.window);
         glewExperimental = GL_TRUE;
         if (glewInit() != GLEW_OK)
-            ADD_FAILURE() << "glewInit failed";
+            end_test(testing::TestPartResult::kFatalFailure, "glewInit failed");
         w.width = width;
         w.height = height;
     }
@@ -41,6 +87,12 @@ gl_window& test_gl_window(int width, int height)
     }
     glfwMakeContextCurrent(w.window);
     return w;
+}
+
+void require_gl_window()
+{
+    if (!shared_window.window)
+        test_gl_window();
 }
 
 void test_gl_context(ovk::context& context, int width, int height)

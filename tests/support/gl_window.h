@@ -22,8 +22,18 @@ struct gl_window
 };
 
 // Creates (once per process) and makes current a hidden window of the given size; a later call
-// with another size resizes it. Fails the calling test when there is no display.
+// with another size resizes it. Without a display (DISPLAY unset, or no X server answers) the
+// calling test ends there as skipped, saying why, instead of going on to GL calls with no context;
+// outside a test (a benchmark) the program says why and exits.
 gl_window& test_gl_window(int width = 800, int height = 600);
+
+// The same skip for a test that opens its own windows (through ovk::context): ends it as skipped
+// when no X display answers, and leaves the window system as it was.
+void require_display();
+
+// The same skip, for a test that must not change anything (the working directory, files) before
+// it knows it can have a window: the window is created if there is none, its size left as it is.
+void require_gl_window();
 
 // The window at the given size with `context` sized to it and the game's GL state set for it
 // (ovk::init_gl_state): ready to draw frames as the game does.
