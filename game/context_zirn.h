@@ -1,17 +1,22 @@
 // game/context_zirn.h — the game's application context: it creates the game screen ("zirn") and
 // the menu ("menu") and carries the play state the two share: which level is played, how (played,
-// demo, replay), the last result, the best times and key bindings, and the replay record.
+// demo, replay), the last result, the best times and key bindings, and the replay record. It also
+// owns the game's sound and the settings file, and M mutes and unmutes on every screen.
 #pragma once
 
 #include "framework/context.h"
+#include "game/game_sound.h"
 #include "game/progress.h"
 #include "game/replay.h"
+#include "game/settings.h"
 
 #include <cstdint>
 
 // last_result values besides a finishing time.
 const int32_t result_none = -2;         // no run since the program started
 const int32_t result_failed = -1;       // the rider died, or the player left the run
+
+const int key_mute = 77;                // M; on the replay-name page it types an "m" instead
 
 // The level file name of built-in level `index` (0..4): "int01.lev" .. "int05.lev".
 void builtin_level_file(char (&file)[64], int32_t index);
@@ -22,8 +27,17 @@ public:
     // Creates and initialises the game screen, then the menu (a failed init prints
     // "failed to initialize screen: '%s'\n" and stops the program before its first frame), and
     // makes the menu current.
+    // Reads the settings file and opens the sound first (a missing sound device only makes the
+    // game silent).
     bool on_open() override;
-    void on_close() override {}
+    void on_close() override;
+    // The sound follows the game screen: its bike is heard while it is current.
+    void on_frame() override;
+    // M (not repeated) toggles the mute, except where a name is being typed.
+    bool on_key_first(int key, bool pressed, bool repeat) override;
+    // Mutes or unmutes and keeps the choice in the settings file (a failed save is not reported:
+    // the choice still holds for this session).
+    void toggle_mute();
 
     bool demo = false;                  // the run is driven by random controls
     int32_t level_index = 0;            // 0..4 for the built-in levels; anything else is refused
@@ -35,4 +49,6 @@ public:
     bool new_best = false;              // the last finished run set a new best time
     ::replay replay;                    // the run being recorded, or the one being played back
     char level_file[64] = {};           // under lev/
+    ::settings settings;                // as read from the settings file beside state.dat
+    game_sound sound;
 };
