@@ -118,6 +118,7 @@ bool context::open(const char* window_title, int windowed_w, int windowed_h, int
         previous = t;
         if (screen* s = current())
             s->update();
+        on_frame();
         glfwPollEvents();
     }
 
@@ -303,6 +304,8 @@ void context::key_callback(GLFWwindow*, int key, int, int action, int)
     bool pressed = action != GLFW_RELEASE;
     if (key >= 0 && key < key_count)
         c->input->keys[key] = pressed;
+    if (c->on_key_first(key, pressed, action == GLFW_REPEAT))
+        return;
     if (screen* s = c->current())
         s->on_key(key, pressed);
 }

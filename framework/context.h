@@ -32,6 +32,17 @@ public:
     virtual bool on_open() { return true; }
     // Called once after the main loop has ended, before the window system is shut down.
     virtual void on_close() {}
+    // Once per main-loop iteration, after the current screen's update.
+    virtual void on_frame() {}
+    // Sees every key event before the current screen does, after the input state has stored it;
+    // true keeps the event from the screen. `repeat` marks the window system's auto-repeat.
+    virtual bool on_key_first(int key, bool pressed, bool repeat)
+    {
+        (void)key;
+        (void)pressed;
+        (void)repeat;
+        return false;
+    }
 
     // Creates the window (centred on the primary monitor when windowed), sets the GL state, creates
     // the input state and the registry, calls on_open, runs the main loop until quit() or the

@@ -1,11 +1,15 @@
 // game/context_zirn.h — the game's application context: it creates the game screen ("zirn") and
 // the menu ("menu") and carries the play state the two share: which level is played, how (played,
-// demo, replay), the last result, the best times and key bindings, and the replay record.
+// demo, replay), the last result, the best times and key bindings, and the replay record. It also
+// owns the game's sound and the settings file, and M mutes and unmutes on every screen.
 #pragma once
 
 #include "framework/context.h"
+#include "game/game_keys.h"
+#include "game/game_sound.h"
 #include "game/progress.h"
 #include "game/replay.h"
+#include "game/settings.h"
 
 #include <cstdint>
 
@@ -22,8 +26,17 @@ public:
     // Creates and initialises the game screen, then the menu (a failed init prints
     // "failed to initialize screen: '%s'\n" and stops the program before its first frame), and
     // makes the menu current.
+    // Reads the settings file and opens the sound first (a missing sound device only makes the
+    // game silent).
     bool on_open() override;
-    void on_close() override {}
+    void on_close() override;
+    // The sound follows the game screen: its bike is heard while it is current.
+    void on_frame() override;
+    // M (not repeated) toggles the mute, except where a name is being typed.
+    bool on_key_first(int key, bool pressed, bool repeat) override;
+    // Mutes or unmutes and keeps the choice in the settings file (a failed save is not reported:
+    // the choice still holds for this session).
+    void toggle_mute();
 
     bool demo = false;                  // the run is driven by random controls
     int32_t level_index = 0;            // 0..4 for the built-in levels; anything else is refused
@@ -36,4 +49,6 @@ public:
     bool best_time_unsaved = false;     // that best time could not be written; the menu tells
     ::replay replay;                    // the run being recorded, or the one being played back
     char level_file[64] = {};           // under lev/
+    ::settings settings;                // as read from the settings file beside state.dat
+    game_sound sound;
 };

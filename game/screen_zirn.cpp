@@ -71,6 +71,7 @@ bool screen_zirn::init()
     bike = &add_bike(world);
     set_rate(world, 1000);
     world.on_outcome = [this](int32_t event, int32_t value) { on_simulation_event(event, value); };
+    play->sound.follow(*bike, *level);
     font->spacing = 1;
     font->line_height = 12;
     scene->best_times = play->progress.best_times;

@@ -60,11 +60,37 @@ struct turn_timer
 
 struct bike_state;
 
-// Where sound attaches: both operations are empty in this game.
+// What hears a bike: the owner's sound. Called from inside the step, so an implementation only
+// notes what it hears and changes nothing the simulation reads.
+class sound_listener
+{
+public:
+    // Every step of a live bike, after its engine values were set; once more with engine_pitch −1
+    // when the head touches the ground.
+    virtual void engine(const bike_state& bike, double time) = 0;
+    // Every event the step drains from the queue (kinds below), and the turn-around (kind 5).
+    virtual void event(double time, int8_t kind, float value, int16_t object) = 0;
+
+protected:
+    ~sound_listener() = default;
+};
+
+// Where sound attaches: forwards to the listener the owner installed. Without one (headless runs,
+// the tools) both calls do nothing.
 struct bike_sound
 {
-    void engine(const bike_state&, double /*time*/) {}
-    void event(double /*time*/, int8_t /*kind*/, float /*value*/, int16_t /*object*/) {}
+    sound_listener* listener = nullptr;     // not owned; kept by init_bike and reset
+
+    void engine(const bike_state& bike, double time)
+    {
+        if (listener)
+            listener->engine(bike, time);
+    }
+    void event(double time, int8_t kind, float value, int16_t object)
+    {
+        if (listener)
+            listener->event(time, kind, value, object);
+    }
 };
 
 struct bike_state

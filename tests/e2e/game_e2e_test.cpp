@@ -6,6 +6,7 @@
 #include "framework/png_image.h"
 #include "game/progress.h"
 #include "game/replay.h"
+#include "game/settings.h"
 #include "tests/game/game_fixture.h"
 
 #include <gtest/gtest.h>
@@ -400,7 +401,7 @@ struct running_game
     bool start()
     {
         pid = spawn({ std::string(binary_dir()) + "/radirav" },
-                    { "DISPLAY=" + x.display, "LIBGL_ALWAYS_SOFTWARE=1" }, directory,
+                    { "DISPLAY=" + x.display, "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null" }, directory,
                     artefacts + "/game-output.txt");
         std::string id = run_output(x.display, "timeout 30 xdotool search --sync --name '^RAD Irav$'");
         window = Window(std::strtoul(id.c_str(), nullptr, 10));
@@ -513,12 +514,12 @@ TEST(GameEndToEnd, PlaysSavesWatchesAndRebindsAsAPersonWould)
         return page_expectations::yellow_in_line(s, 200) > 20 && look.background_share(s) < 0.5;
     }, met);
     EXPECT_TRUE(met) << "name entry";
-    game.type("ride1");
+    game.type("ridem1");      // M types on this page instead of muting
     game.keys("Return");
     game.wait_for("saved", menu_page("11100010"), met);
     ASSERT_TRUE(met) << "back on the page after the run";
     replay saved;
-    const std::string saved_path = game_dir.file("rek/ride1.rek");
+    const std::string saved_path = game_dir.file("rek/ridem1.rek");
     ASSERT_TRUE(read_replay(saved, saved_path.c_str()));
     EXPECT_STREQ(saved.level_file, "int01.lev");
     ASSERT_FALSE(saved.frames.empty());
@@ -647,6 +648,15 @@ TEST(GameEndToEnd, PlaysSavesWatchesAndRebindsAsAPersonWould)
         EXPECT_EQ(page_expectations::line_mask(small, 40 + 60 * 4),
                   page_expectations::line_mask(bottom, 40 + 60 * 9));
     }
+    EXPECT_FALSE(read_settings(game_dir.file("settings.txt").c_str()).mute);
+    game.keys("m");
+    bool muted = false;
+    for (int i = 0; i < 100 && !muted; ++i)
+    {
+        sleep_ms(50);
+        muted = read_settings(game_dir.file("settings.txt").c_str()).mute;
+    }
+    EXPECT_TRUE(muted) << "M on the replay list mutes, kept in settings.txt";
 
     game.keys("Escape Escape");
     EXPECT_EQ(wait_exit(game.pid, 15), 0) << "Escape on the main menu ends the program";

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -126,6 +127,13 @@ inline void write_fixture_resources(const std::string& dir)
     ASSERT_TRUE(write_solid_png(res + "/helmet.png", 120, 40, { 0, 200, 0 }));
     ASSERT_TRUE(write_bytes(res + "/small.abc", block_font_bytes()));
     std::ofstream(res + "/chat.txt") << "%s is here\nwho is %s\n";
+    // The shipped sounds: made by a generator like the pictures, and small.
+    for (const char* sound : { "engine_idle", "engine_load", "food", "gravity", "finish", "killer",
+                               "head", "landing", "turn" })
+    {
+        std::string shipped = std::string(source_dir()) + "/data/res/" + sound + ".wav";
+        ASSERT_EQ(symlink(shipped.c_str(), (res + "/" + sound + ".wav").c_str()), 0);
+    }
 }
 
 // --- Levels -------------------------------------------------------------------------------
@@ -235,6 +243,8 @@ struct test_game
     {
         // Without a display the test ends here, before it has moved into the game directory.
         require_gl_window();
+        // Tests are heard by nobody: OpenAL's null output, unless a test chose another before.
+        setenv("ALSOFT_DRIVERS", "null", 0);
         char cwd[4096];
         previous_directory = getcwd(cwd, sizeof cwd) ? cwd : ".";
         fill_game_directory(dir.path, data);

@@ -76,7 +76,8 @@ TEST(Assets, RegeneratingGivesTheCommittedBytes)
     for (const auto& e : std::filesystem::directory_iterator(out.path))
         made.insert(e.path().filename().string());
     for (const auto& e : std::filesystem::directory_iterator(std::string(source_dir()) + "/data/res"))
-        committed.insert(e.path().filename().string());
+        if (e.path().extension() != ".wav")     // the sounds are make_sounds' (sounds_test)
+            committed.insert(e.path().filename().string());
     EXPECT_EQ(made, committed);
     for (const std::string& name : made)
     {
