@@ -93,6 +93,8 @@ TEST(WaveFile, RefusesWhatItCannotPlay)
         EXPECT_EQ(ovk::decode_wave(b.data(), b.size(), w), c.readable);
         EXPECT_EQ(w.samples.size(), c.samples);
         if (!c.readable)
+        {
             EXPECT_EQ(w.channels, 0);
+        }
     }
 }

@@ -182,7 +182,6 @@ struct listening_spy final : sound_listener
     }
 };
 
-const int key_up = 265;
 
 void start_played_run(test_game& g, int index)
 {

@@ -17,7 +17,7 @@
 
 namespace {
 
-const int key_up = 265, key_down = 264, key_escape = 256, key_enter = 257, key_backspace = 259;
+const int key_enter = 257;
 
 std::vector<std::string> texts_of(const screen_menu& m)
 {

@@ -14,8 +14,8 @@
 
 namespace {
 
-const int key_up = 265, key_down = 264, key_left = 263, key_right = 262, key_s = 83, key_space = 32;
-const int key_escape = 256, key_enter = 257;
+const int key_left = 263, key_right = 262, key_s = 83, key_space = 32;
+const int key_enter = 257;
 
 // The menu's way into a played run of level `index`.
 void start_played_run(test_game& g, int index)

@@ -88,7 +88,9 @@ TEST(Sounds, EverySoundTheGamePlaysIsShortAndBalanced)
         EXPECT_GE(db(rms), -28.0);
         // Event sounds end on silence; loops are checked for their seam below.
         if (f.find("engine") == std::string::npos)
+        {
             EXPECT_EQ(w.samples.back(), 0);
+        }
     }
 }
 

@@ -50,8 +50,9 @@ public:
     uint64_t h = 0xcbf29ce484222325ull;
 };
 
-// A field added to these records belongs in the hash below.
-static_assert(sizeof(rigid_body) == 72 && sizeof(turn_timer) == 40 && sizeof(bike_state) == 480,
+// A field added to these records belongs in the hash below. (The bike's `sound`, a pointer to
+// whoever listens, is not state and is left out.)
+static_assert(sizeof(rigid_body) == 72 && sizeof(turn_timer) == 40 && sizeof(bike_state) == 488,
               "bike_state changed: hash the new field in state_hash");
 
 inline uint64_t state_hash(const bike_state& b)
