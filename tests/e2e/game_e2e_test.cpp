@@ -363,7 +363,7 @@ struct page_expectations
 struct running_game
 {
     x_server& x;
-    std::string directory;
+    std::string directory;   // $XDG_DATA_HOME: the game folder is its radirav/
     std::string artefacts;
     pid_t pid = -1;
     Window window = 0;
@@ -377,9 +377,12 @@ struct running_game
 
     bool start()
     {
+        // The game keeps its saves in $XDG_DATA_HOME/radirav and reads the data named by
+        // RADIRAV_DATA_DIR; where it is started does not matter.
         pid = spawn({ std::string(binary_dir()) + "/radirav" },
-                    { "DISPLAY=" + x.display, "LIBGL_ALWAYS_SOFTWARE=1" }, directory,
-                    artefacts + "/game-output.txt");
+                    { "DISPLAY=" + x.display, "LIBGL_ALWAYS_SOFTWARE=1", "XDG_DATA_HOME=" + directory,
+                      "RADIRAV_DATA_DIR=" + directory + "/radirav" },
+                    "/", artefacts + "/game-output.txt");
         std::string id = run_output(x.display, "timeout 30 xdotool search --sync --name '^RAD Irav$'");
         window = Window(std::strtoul(id.c_str(), nullptr, 10));
         if (!window)
@@ -434,11 +437,14 @@ TEST(GameEndToEnd, PlaysSavesWatchesAndRebindsAsAPersonWould)
     x_server x;
     ASSERT_TRUE(x.start()) << "no private X server";
 
-    temp_dir game_dir;
-    fill_game_directory(game_dir.path, game_data::shipped);
+    // The game's save folder, with the data linked in (or the fixture's levels written there).
+    temp_dir data_home;
+    const std::string game_dir = data_home.file("radirav");
+    ASSERT_TRUE(std::filesystem::create_directory(game_dir));
+    fill_game_directory(game_dir, game_data::shipped);
     // Level 1 of the fixture is a room with no exit, so the short ride below cannot end the run.
     if (!shipped_levels_present())
-        write_fixture_level(game_dir.path, 0, fixture_level(0, {}));
+        write_fixture_level(game_dir, 0, fixture_level(0, {}));
     const std::string artefacts = std::string(binary_dir()) + "/e2e-screens";
     std::filesystem::remove_all(artefacts);
     std::filesystem::create_directories(artefacts);
@@ -451,7 +457,7 @@ TEST(GameEndToEnd, PlaysSavesWatchesAndRebindsAsAPersonWould)
         };
     };
 
-    running_game game(x, game_dir.path, artefacts);
+    running_game game(x, data_home.path, artefacts);
     ASSERT_TRUE(game.start()) << "the window did not appear";
     bool met = false;
 
@@ -496,7 +502,7 @@ TEST(GameEndToEnd, PlaysSavesWatchesAndRebindsAsAPersonWould)
     game.wait_for("saved", menu_page("11100010"), met);
     ASSERT_TRUE(met) << "back on the page after the run";
     replay saved;
-    const std::string saved_path = game_dir.file("rek/ride1.rek");
+    const std::string saved_path = game_dir + "/rek/ride1.rek";
     ASSERT_TRUE(read_replay(saved, saved_path.c_str()));
     EXPECT_STREQ(saved.level_file, "int01.lev");
     ASSERT_FALSE(saved.frames.empty());
@@ -534,7 +540,7 @@ TEST(GameEndToEnd, PlaysSavesWatchesAndRebindsAsAPersonWould)
     {
         sleep_ms(50);
         progress p;
-        bound = read_progress(p, game_dir.file("state.dat").c_str()) && p.key_bindings[0] == 'W';
+        bound = read_progress(p, (game_dir + "/state.dat").c_str()) && p.key_bindings[0] == 'W';
     }
     EXPECT_TRUE(bound) << "state.dat holds W as the throttle key";
     game.wait_for("rebound", menu_page("11111100"), met);
