@@ -3,6 +3,7 @@
 #include "framework/resource_registry.h"
 
 #include "framework/archive.h"
+#include "framework/data_paths.h"
 #include "framework/font.h"
 #include "framework/shader.h"
 #include "framework/text.h"
@@ -113,7 +114,7 @@ resource* resource_registry::load(const std::string& name, resource_loader loade
         loaded = loader(packed, entry_size(*archive, name.c_str()), name.c_str());
     else
     {
-        FILE* file = std::fopen(name.c_str(), "rb");
+        FILE* file = std::fopen(data_path(name).c_str(), "rb");
         if (!file)
         {
             std::printf("[OVK] couldnt read file %s\n", name.c_str());

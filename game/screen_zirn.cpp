@@ -2,6 +2,7 @@
 // the end of a run.
 #include "game/screen_zirn.h"
 
+#include "framework/data_paths.h"
 #include "framework/draw.h"
 #include "framework/font.h"
 #include "framework/gl.h"
@@ -102,7 +103,8 @@ void screen_zirn::start_level()
     clear_level(*level);
     // A replay can name any level file. Neither an unreadable level nor one that is not the
     // built-in level for level_index may be played: its index would reach past the best times.
-    if (!read_level(*level, path) || !is_builtin_level(play->level_index, level->level_id))
+    if (!read_level(*level, ovk::data_path(path).c_str()) ||
+        !is_builtin_level(play->level_index, level->level_id))
     {
         context->quit();
         return;

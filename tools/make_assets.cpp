@@ -1,13 +1,16 @@
 // tools/make_assets.cpp — writes every picture, the font and the chat text the game loads into a
-// directory (default data/res). Deterministic: the same program writes the same bytes.
-// Usage: make_assets [directory]
+// directory (default data/res), and the application icons into a second one (default data/icons;
+// given only one directory, no icons). Deterministic: the same program writes the same bytes.
+// Usage: make_assets [directory [icon-directory]]
 #include "framework/png_image.h"
 #include "tools/bike_art.h"
 #include "tools/font_encoder.h"
+#include "tools/icon_art.h"
 #include "tools/menu_art.h"
 #include "tools/scenery_art.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -69,6 +72,9 @@ void save_bytes(const char* name, const std::string& bytes)
 int main(int argc, char** argv)
 {
     dir = argc > 1 ? argv[1] : "data/res";
+    const std::string icon_dir = argc > 2 ? argv[2] : (argc > 1 ? "" : "data/icons");
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
 
     // Opaque pictures are RGB, the rest RGBA. Every RGB width here (512, 256, 64, 500) makes rows a
     // multiple of 4 bytes, so they upload correctly whatever GL's unpack alignment.
@@ -89,5 +95,13 @@ int main(int argc, char** argv)
     std::string chat;
     for (const char* line : chat_lines) chat += std::string(line) + "\n";
     save_bytes("chat.txt", chat);
+
+    if (!icon_dir.empty())
+    {
+        dir = icon_dir;
+        std::filesystem::create_directories(dir, ec);
+        for (int size : art::icon_sizes)
+            save(("radirav-" + std::to_string(size) + ".png").c_str(), art::icon_canvas(size), true);
+    }
     return ok ? 0 : 1;
 }

@@ -383,10 +383,17 @@ struct page_expectations
 
 // --- The game under test ------------------------------------------------------------------------
 
+// The game's save folder inside $XDG_DATA_HOME.
+struct game_folder
+{
+    std::string path;
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
 struct running_game
 {
     x_server& x;
-    std::string directory;
+    std::string directory;   // $XDG_DATA_HOME: the game folder is its radirav/
     std::string artefacts;
     pid_t pid = -1;
     Window window = 0;
@@ -400,9 +407,13 @@ struct running_game
 
     bool start()
     {
+        // The game keeps its saves in $XDG_DATA_HOME/radirav and reads the data named by
+        // RADIRAV_DATA_DIR; where it is started does not matter.
         pid = spawn({ std::string(binary_dir()) + "/radirav" },
-                    { "DISPLAY=" + x.display, "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null" }, directory,
-                    artefacts + "/game-output.txt");
+                    { "DISPLAY=" + x.display, "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null",
+                      "XDG_DATA_HOME=" + directory,
+                      "RADIRAV_DATA_DIR=" + directory + "/radirav" },
+                    "/", artefacts + "/game-output.txt");
         std::string id = run_output(x.display, "timeout 30 xdotool search --sync --name '^RAD Irav$'");
         window = Window(std::strtoul(id.c_str(), nullptr, 10));
         if (!window)
@@ -457,7 +468,10 @@ TEST(GameEndToEnd, PlaysSavesWatchesAndRebindsAsAPersonWould)
     x_server x;
     ASSERT_TRUE(x.start()) << "no private X server";
 
-    temp_dir game_dir;
+    // The game's save folder, with the data linked in (or the fixture's levels written there).
+    temp_dir data_home;
+    const game_folder game_dir{ data_home.file("radirav") };
+    ASSERT_TRUE(std::filesystem::create_directory(game_dir.path));
     fill_game_directory(game_dir.path, game_data::shipped);
     // Level 1 of the fixture is a room with no exit, so the short ride below cannot end the run.
     if (!shipped_levels_present())
@@ -474,7 +488,7 @@ TEST(GameEndToEnd, PlaysSavesWatchesAndRebindsAsAPersonWould)
         };
     };
 
-    running_game game(x, game_dir.path, artefacts);
+    running_game game(x, data_home.path, artefacts);
     ASSERT_TRUE(game.start()) << "the window did not appear";
     bool met = false;
 

@@ -441,7 +441,9 @@ TEST(Context, FullscreenToggleRecreatesTheWindowAndKeepsTheClock)
 TEST(Context, ProgramWithoutDisplayReportsFailedOpen)
 {
     std::string binary = std::string(binary_dir()) + "/radirav";
-    std::string command = "cd / && env -u DISPLAY -u WAYLAND_DISPLAY '" + binary + "' 2>/dev/null";
+    temp_dir saves;   // the game makes its save folder before it opens the window
+    std::string command = "cd / && env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME='" + saves.path +
+                          "' '" + binary + "' 2>/dev/null";
     FILE* p = popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;

@@ -70,20 +70,27 @@ TEST(Assets, RegeneratingGivesTheCommittedBytes)
     temp_dir out;
     const std::string tool = std::string(binary_dir()) + "/make_assets";
     ASSERT_TRUE(std::filesystem::exists(tool)) << tool << " is built with the project";
-    ASSERT_EQ(std::system((tool + " " + out.path + " >/dev/null").c_str()), 0);
+    const std::string command = tool + " " + out.file("res") + " " + out.file("icons") + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
 
-    std::set<std::string> made, committed;
-    for (const auto& e : std::filesystem::directory_iterator(out.path))
-        made.insert(e.path().filename().string());
-    for (const auto& e : std::filesystem::directory_iterator(std::string(source_dir()) + "/data/res"))
-        if (e.path().extension() != ".wav")     // the sounds are make_sounds' (sounds_test)
-            committed.insert(e.path().filename().string());
-    EXPECT_EQ(made, committed);
-    for (const std::string& name : made)
+    // The game's pictures, font and chat text, and the application icons.
+    for (const std::string folder : { "res", "icons" })
     {
-        SCOPED_TRACE(name);
-        EXPECT_TRUE(file_bytes(out.file(name)) == file_bytes(shipped(name)))
-            << "regenerate data/res with make_assets and commit it";
+        std::set<std::string> made, committed;
+        for (const auto& e : std::filesystem::directory_iterator(out.file(folder)))
+            made.insert(e.path().filename().string());
+        const std::string shipped_folder = std::string(source_dir()) + "/data/" + folder;
+        for (const auto& e : std::filesystem::directory_iterator(shipped_folder))
+            if (e.path().extension() != ".wav")     // the sounds are make_sounds' (sounds_test)
+                committed.insert(e.path().filename().string());
+        EXPECT_EQ(made, committed) << folder;
+        for (const std::string& name : made)
+        {
+            SCOPED_TRACE(folder + "/" + name);
+            EXPECT_TRUE(file_bytes(out.file(folder + "/" + name)) ==
+                        file_bytes(shipped_folder + "/" + name))
+                << "regenerate data/res and data/icons with make_assets and commit them";
+        }
     }
 }
 
@@ -122,6 +129,25 @@ TEST(Assets, TexturesDecodeInTheirForms)
         auto t = decode(shipped(c.file));
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->format, ovk::texture_format_rgba);
+    }
+}
+
+// Desktops scale the nearest icon: each must be the square it is named after, its corners
+// transparent so the rounded tile shows on any panel colour, its middle opaque.
+TEST(Assets, IconsAreSquaresWithTransparentCorners)
+{
+    for (int size : { 48, 64, 128, 256 })
+    {
+        SCOPED_TRACE(size);
+        auto t = decode(std::string(source_dir()) + "/data/icons/radirav-" + std::to_string(size) +
+                        ".png");
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->format, ovk::texture_format_rgba);
+        ASSERT_EQ(t->width, size);
+        ASSERT_EQ(t->height, size);
+        EXPECT_EQ(pixel(*t, 0, 0)[3], 0);
+        EXPECT_EQ(pixel(*t, size - 1, size - 1)[3], 0);
+        EXPECT_EQ(pixel(*t, size / 2, size / 2)[3], 255);
     }
 }
 
