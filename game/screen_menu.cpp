@@ -61,7 +61,10 @@ bool screen_menu::init()
     play = static_cast<context_zirn*>(context);
     play->last_result = result_none;
     play->new_best = false;
-    if (read_progress(play->progress))
+    progress_format found = progress_format::missing;
+    const bool valid = read_progress(play->progress, default_progress_path, &found);
+    play->keep_progress_file = found == progress_format::unreadable;
+    if (valid)
         page = page_title;
     else
     {
@@ -276,7 +279,8 @@ void screen_menu::on_key(int key, bool pressed)
             if (selection >= 0 && selection < binding_count)
             {
                 play->progress.key_bindings[selection] = key;
-                (void)write_progress(play->progress);
+                if (!play->keep_progress_file)
+                    (void)write_progress(play->progress);
             }
             navigate(key);
         }

@@ -297,7 +297,8 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
             {
                 best = t;
                 // A failed save keeps the old file; the time is still the best of this session.
-                (void)write_progress(play->progress);
+                if (!play->keep_progress_file)
+                    (void)write_progress(play->progress);
                 play->new_best = true;
             }
         }
