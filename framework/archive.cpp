@@ -128,7 +128,8 @@ void scramble_block(unsigned char* bytes, int n)
 bool write_archive(const char* archive_path, const std::vector<std::string>& inputs, int skip,
                    bool scrambled)
 {
-    if (skip < 0)
+    // An archive its own reader would refuse is not written.
+    if (skip < 0 || inputs.size() > size_t(max_archive_entries))
         return false;
     for (const std::string& input : inputs)
         if (size_t(skip) > input.size() ||

@@ -44,7 +44,8 @@ struct archive_reader
 // Packs the input files, in order, into a new archive at `archive_path`; entry i is named after
 // input i without its first `skip` characters. False, leaving no archive behind, when a name
 // would be 128 bytes or longer (or `skip` passes its end), an input cannot be read or is not a
-// regular file, the archive cannot be written or it would outgrow 32-bit offsets.
+// regular file, there are more than max_archive_entries inputs, the archive cannot be written or
+// it would outgrow 32-bit offsets.
 [[nodiscard]] bool write_archive(const char* archive_path, const std::vector<std::string>& inputs,
                                  int skip, bool scrambled);
 
