@@ -4,6 +4,7 @@
 
 #include "framework/texture.h"
 #include "game/replay.h"
+#include "game/save_file.h"
 #include "io/bounded_file.h"
 #include "tests/game/game_fixture.h"
 
@@ -384,6 +385,34 @@ TEST(ScreenMenu, SavingListingAndWatchingReplays)
     EXPECT_TRUE(g.in_menu());
     g.press('Q');
     EXPECT_FALSE(g.ctx->running);
+}
+
+TEST(ScreenMenu, AReplayNamingALevelOutsideLevIsRefusedAsTampered)
+{
+    // Its checksum holds (the name is not covered): before the name was checked, the game
+    // opened "lev/../state.dat" as a level, or waited on a FIFO or the terminal.
+    for (const char* name : { "../state.dat", "../../../../../../../dev/stdin", "" })
+    {
+        SCOPED_TRACE(name);
+        test_game g;
+        screen_menu& m = g.menu();
+        replay r;
+        std::strcpy(r.level_file, name);
+        append_frame(r, 0, { 1, 0, 0, 0, 0 });
+        r.last_step = 50;
+        ASSERT_TRUE(ensure_directory("rek"));
+        ASSERT_TRUE(write_replay(r, "rek/escape.rek"));
+
+        m.page = page_main;
+        m.selection = item_replays;
+        g.press(key_enter);
+        ASSERT_EQ(m.replay_files, (std::vector<std::string>{ "escape.rek" }));
+        g.press(key_enter);
+        EXPECT_EQ(m.page, page_tamper);
+        EXPECT_TRUE(m.bad_replay);
+        EXPECT_TRUE(g.in_menu());
+        EXPECT_FALSE(g.ctx->replay_mode);
+    }
 }
 
 TEST(ScreenMenu, TamperedProgressFileOpensTheTamperPage)
