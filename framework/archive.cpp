@@ -2,7 +2,9 @@
 #include "framework/archive.h"
 
 #include "framework/stream_reader.h"
+#include "io/bounded_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -44,15 +46,11 @@ bool read_block(FILE* file, unsigned char* bytes, int n, bool scrambled)
     return true;
 }
 
+// Regular files only, and none longer than 32-bit offsets can place: a FIFO or an endless device
+// is refused at once instead of read without end.
 bool read_whole_file(const std::string& path, std::vector<unsigned char>& bytes)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    // Read to the end rather than trust a measured length: a directory opens and measures huge.
-    const bool ok = read_stream_bytes(file, -1, bytes);
-    std::fclose(file);
-    return ok;
+    return read_regular_file(path.c_str(), size_t(std::numeric_limits<int32_t>::max()), bytes).ok();
 }
 
 bool write_archive_to(FILE* archive, const std::vector<std::string>& inputs, int skip,
@@ -130,7 +128,8 @@ void scramble_block(unsigned char* bytes, int n)
 bool write_archive(const char* archive_path, const std::vector<std::string>& inputs, int skip,
                    bool scrambled)
 {
-    if (skip < 0)
+    // An archive its own reader would refuse is not written.
+    if (skip < 0 || inputs.size() > size_t(max_archive_entries))
         return false;
     for (const std::string& input : inputs)
         if (size_t(skip) > input.size() ||
@@ -150,21 +149,22 @@ bool write_archive(const char* archive_path, const std::vector<std::string>& inp
 bool open_archive(archive_reader& reader, const char* path)
 {
     close_archive(reader);
-    FILE* file = std::fopen(path, "rb");
+    uint64_t measured = 0;
+    file_outcome outcome;
+    FILE* file = open_regular_stream(path, std::numeric_limits<uint64_t>::max(), measured, outcome);
     if (!file)
         return false;
 
-    long file_size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        file_size = std::ftell(file);
+    const long file_size = long(std::min<uint64_t>(measured, std::numeric_limits<long>::max()));
     unsigned char header[archive_header_size];
-    bool ok = file_size >= archive_header_size && std::fseek(file, 0, SEEK_SET) == 0 &&
-              std::fread(header, 1, 2, file) == 2 && header[0] == 'd';
+    bool ok = file_size >= archive_header_size && std::fread(header, 1, 2, file) == 2 &&
+              header[0] == 'd';
     const bool scrambled = ok && (header[1] & 1) != 0;
     ok = ok && read_block(file, header + 2, 4, scrambled);
     const int32_t count = ok ? get_int32(header + 2) : 0;
     // A count the file cannot hold would size the table from a damaged or hostile header.
-    ok = ok && count >= 0 && count <= (file_size - archive_header_size) / archive_entry_size;
+    ok = ok && count >= 0 && count <= max_archive_entries &&
+         count <= (file_size - archive_header_size) / archive_entry_size;
 
     std::unique_ptr<archive_entry[]> entries;
     if (ok)

@@ -27,6 +27,9 @@ struct archive_entry
 };
 static_assert(sizeof(archive_entry) == 136, "an entry is 136 bytes in the file");
 const long archive_entry_size = 136;
+// Most entries a table may hold (a 9 MiB table); a larger count is refused before it sizes one,
+// even when a sparse file is long enough to seem to hold it.
+const int32_t max_archive_entries = 1 << 16;
 
 struct archive_reader
 {
@@ -42,15 +45,17 @@ struct archive_reader
 
 // Packs the input files, in order, into a new archive at `archive_path`; entry i is named after
 // input i without its first `skip` characters. False, leaving no archive behind, when a name
-// would be 128 bytes or longer (or `skip` passes its end), an input cannot be read, the archive
-// cannot be written or it would outgrow 32-bit offsets.
+// would be 128 bytes or longer (or `skip` passes its end), an input cannot be read or is not a
+// regular file, there are more than max_archive_entries inputs, the archive cannot be written or
+// it would outgrow 32-bit offsets.
 [[nodiscard]] bool write_archive(const char* archive_path, const std::vector<std::string>& inputs,
                                  int skip, bool scrambled);
 
 // Reads the header and table and keeps the file open for lookups; closes whatever the reader had
-// open before. False, leaving the reader empty, when the file cannot be opened, does not start
-// with "d", or its table cannot be right: a count the file cannot hold, a name without a NUL in
-// its 128 bytes, an entry reversed or reaching outside the file.
+// open before. False, leaving the reader empty, when the file cannot be opened or is not a regular
+// file, does not start with "d", or its table cannot be right: a count the file cannot hold or
+// above max_archive_entries, a name without a NUL in its 128 bytes, an entry reversed or reaching
+// outside the file.
 [[nodiscard]] bool open_archive(archive_reader& reader, const char* path);
 
 // The archive's stream positioned at the first byte of the first entry named exactly `name`

@@ -36,12 +36,15 @@ bool read_png_pixels(FILE* stream, png_read_job& job)
 
     png_init_io(job.png, stream);
     png_set_sig_bytes(job.png, 8);
+    // libpng itself then refuses a larger header before it sizes its row buffers.
+    png_set_user_limits(job.png, png_uint_32(max_png_side), png_uint_32(max_png_side));
     png_read_info(job.png, job.info);
 
     job.width = png_get_image_width(job.png, job.info);
     job.height = png_get_image_height(job.png, job.info);
     if (job.width == 0 || job.height == 0 || job.width > png_uint_32(max_png_side) ||
-        job.height > png_uint_32(max_png_side))
+        job.height > png_uint_32(max_png_side) ||
+        (long long)(job.width) * (long long)(job.height) > max_png_pixels)
         return false;
 
     const int colour_type = png_get_color_type(job.png, job.info);

@@ -6,8 +6,10 @@
 
 namespace ovk {
 
-// Largest image side either direction accepts; larger files are refused before any allocation.
-const int max_png_side = 16384;
+// Largest image side either direction accepts, and the most pixels a picture read may have (64 MiB
+// as RGBA): larger files are refused from their header, before any allocation.
+const int max_png_side = 8192;
+const long long max_png_pixels = 1LL << 24;
 
 // Writes an 8-bit RGB (rgba false) or RGBA image: `pixels` holds `height` rows top row first,
 // tightly packed, 3 or 4 bytes per pixel. False, leaving no file behind, when the sizes are out

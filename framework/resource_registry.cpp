@@ -8,6 +8,7 @@
 #include "framework/shader.h"
 #include "framework/text.h"
 #include "framework/texture.h"
+#include "io/bounded_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -75,7 +76,9 @@ resource* read_font_resource(FILE* stream, long size, const char* name)
 // Bounded by the size, so a text inside an archive does not run on into the entries after it.
 resource* read_text_resource(FILE* stream, long size, const char*)
 {
-    return read_text_lines_bounded(stream, size < 0 ? -1 : size);
+    if (size < 0 || size > max_text_file_size)
+        return nullptr;
+    return read_text_lines_bounded(stream, size);
 }
 
 resource* read_shader_resource(FILE* stream, long size, const char*)
@@ -114,18 +117,16 @@ resource* resource_registry::load(const std::string& name, resource_loader loade
         loaded = loader(packed, entry_size(*archive, name.c_str()), name.c_str());
     else
     {
-        FILE* file = std::fopen(data_path(name).c_str(), "rb");
+        uint64_t size = 0;
+        file_outcome outcome;
+        FILE* file = open_regular_stream(data_path(name).c_str(), uint64_t(max_resource_file_size), size, outcome);
         if (!file)
         {
             std::printf("[OVK] couldnt read file %s\n", name.c_str());
             ++failed_loads;
             return nullptr;
         }
-        long size = -1;
-        if (std::fseek(file, 0, SEEK_END) == 0)
-            size = std::ftell(file);
-        std::fseek(file, 0, SEEK_SET);
-        loaded = loader(file, size, name.c_str());
+        loaded = loader(file, long(size), name.c_str());
         std::fclose(file);
     }
 

@@ -22,11 +22,17 @@ class text;
 class shader;
 struct archive_reader;
 
+// Largest file the registry opens, and largest text resource (one entry per line, so a text of
+// blank lines costs some forty times its size in memory).
+const long max_resource_file_size = 64L << 20;
+const long max_text_file_size = 1L << 20;
+
 // A loader reads one resource from a stream positioned at its first byte; `size` is its byte count
 // (the loader may ignore it and read to the end). Null when the data does not make a resource.
 using resource_loader = resource* (*)(FILE* stream, long size, const char* name);
 
-// A loader of its own kind: reads the stream to its end, one entry per line. A line longer than
+// A loader of its own kind: reads the stream to its end, one entry per line. (Loaded through the
+// registry, a text of more than max_text_file_size bytes is refused.) A line longer than
 // 1023 bytes arrives in pieces of at most 1023 bytes, each its own entry; every entry ends at its
 // first carriage return or line feed. Never fails: an empty stream gives an empty text.
 text* read_text_lines(FILE* stream);
@@ -44,7 +50,8 @@ public:
     // Named loads. A name already loaded (in any scope) returns that resource without touching a
     // file. Otherwise the archive is asked first, then the file `name` itself; the new resource
     // goes into the newest scope. A failed load prints one line — "[OVK] couldnt read file %s\n"
-    // when the file cannot be opened, "[OVK] couldnt load texture\n" when it does not decode (for
+    // when the file cannot be opened, is not a regular file (never waited on) or is larger than
+    // max_resource_file_size, "[OVK] couldnt load texture\n" when it does not decode (for
     // every kind) — adds 1 to error_count() and returns null; nothing is stored, so the next
     // request tries again. Names are compared byte for byte, never normalised. A name already
     // holding a resource of another kind gives null (and counts nothing).

@@ -54,9 +54,10 @@ bool same_extension(const char* a, const char* b);
 texture* load_image(FILE* stream, long size, const char* name);
 
 // A new, not yet uploaded texture from a PNG stream (read from its position until the image data
-// ends); null for anything libpng refuses and for sides above max_png_side (png_image.h). Palette,
-// grey, 16-bit and tRNS images are converted: `format` is RGB for opaque colour and grey
-// images, RGBA for anything with alpha. libpng's own error text goes to standard error.
+// ends); null for anything libpng refuses, for sides above max_png_side and for more pixels than
+// max_png_pixels (png_image.h). Palette, grey, 16-bit and tRNS images are converted: `format` is
+// RGB for opaque colour and grey images, RGBA for anything with alpha. libpng's own error text
+// goes to standard error.
 texture* decode_png(FILE* stream);
 
 // Creates the GL texture (nearest filtering, GL's default wrap) and the whole-texture display

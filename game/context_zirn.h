@@ -42,6 +42,7 @@ public:
     int32_t level_index = 0;            // 0..4 for the built-in levels; anything else is refused
     int32_t last_result = result_none;  // hundredths of a second, or result_none / result_failed
     ::progress progress = default_progress();   // best_times[5] then key_bindings[6], as in state.dat
+    bool keep_progress_file = false;    // state.dat exists but could not be read: never saved over
     bool replay_mode = false;           // the game screen plays `replay` back
     int32_t step_counter = 0;           // simulation steps sampled in the current run
     int32_t playback_index = 0;         // next replay frame to apply

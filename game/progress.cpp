@@ -4,6 +4,8 @@
 #include "game/replay.h"
 #include "game/save_file.h"
 
+#include <cstdio>
+
 namespace {
 
 void put_i32(std::vector<unsigned char>& out, int32_t value)
@@ -150,9 +152,17 @@ bool read_progress(progress& p, const char* path, progress_format* found)
 {
     progress_format format = progress_format::missing;
     std::vector<unsigned char> bytes;
-    if (!read_file_bytes(path, bytes, max_read))
+    file_outcome outcome;
+    if (!read_file_bytes(path, bytes, max_read, &outcome))
     {
         p = default_progress();
+        // Only a file that is not there means a first start; anything else may hold best times.
+        if (outcome.status != file_status::missing)
+        {
+            format = progress_format::unreadable;
+            std::fprintf(stderr, "cannot read %s: %s (playing with defaults; the file is left as it is)\n",
+                         path, file_outcome_text(outcome).c_str());
+        }
         if (found)
             *found = format;
         return true;

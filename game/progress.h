@@ -41,7 +41,9 @@ static_assert(sizeof(progress) == 44, "the progress block is eleven adjacent 32-
 // What read_progress found.
 enum class progress_format
 {
-    missing,        // no file (or none readable): defaults
+    missing,        // no file: defaults
+    unreadable,     // a file that cannot be read (permissions, I/O error, not a regular file):
+                    // defaults, and the file must not be saved over for the rest of the session
     current,        // magic −65533
     keyed,          // magic −65534: taken as read, not rewritten
     oldest,         // five times, no magic: upgraded to the current format on reading; a value
@@ -78,6 +80,10 @@ std::vector<unsigned char> encode_progress(const progress& p);
                                   progress_format* found = nullptr);
 
 // Reads the file at `path` into `p` (defaults when there is none) and upgrades an oldest-format
-// file by writing it back at once in the current format. Same result as parse_progress.
+// file by writing it back at once in the current format. Same result as parse_progress. A file
+// that exists but cannot be read gives the defaults too, is reported as `unreadable` and by one
+// line on standard error naming it and the error, and is left untouched; the caller must not save
+// over it, or every best time in it would be lost. At most its first 1 MiB is read: beyond that
+// only the bindings of an absurd level count could lie.
 [[nodiscard]] bool read_progress(progress& p, const char* path = default_progress_path,
                                  progress_format* found = nullptr);

@@ -3,6 +3,7 @@
 
 #include "game/save_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -26,10 +27,6 @@ uint8_t flag_bits(const replay_frame& f)
     return static_cast<uint8_t>((f.throttle ? 1 : 0) | (f.brake ? 2 : 0) | (f.kick_ccw ? 4 : 0) |
                                 (f.kick_cw ? 8 : 0) | (f.turn ? 16 : 0));
 }
-
-// The longest file the format describes: every byte past it lies after the last frame and is
-// ignored, so reading no further changes no result.
-const size_t max_replay_file = replay_header_size + replay_frame_size * size_t(INT32_MAX);
 
 } // namespace
 
@@ -108,12 +105,28 @@ const char* replay_error_text(replay_error e)
     {
     case replay_error::none: return "valid";
     case replay_error::cannot_open: return "cannot open file";
+    case replay_error::not_regular: return "not a regular file";
     case replay_error::short_file: return "file cut short";
     case replay_error::bad_magic: return "not a replay file";
     case replay_error::frame_count: return "bad frame count";
+    case replay_error::level_name: return "bad level name";
     case replay_error::checksum: return "checksum mismatch";
     }
     return "unknown error";
+}
+
+bool is_plain_level_name(const unsigned char* field)
+{
+    const size_t length = strnlen(reinterpret_cast<const char*>(field), replay_name_bytes);
+    if (length == 0)
+        return false;
+    for (size_t i = 0; i < length; i++)
+    {
+        const unsigned char c = field[i];
+        if (c < 0x20 || c == 0x7f || c == '/' || (c == '.' && i + 1 < length && field[i + 1] == '.'))
+            return false;
+    }
+    return !(length == 1 && field[0] == '.');
 }
 
 bool read_replay_memory(replay& r, const unsigned char* data, size_t size, replay_error* why)
@@ -134,9 +147,16 @@ bool read_replay_memory(replay& r, const unsigned char* data, size_t size, repla
     }
     const int32_t count = get_i32(data + 46);
     // The count is checked against the bytes present before it sizes anything.
-    if (count < 0 || static_cast<size_t>(count) > (size - replay_header_size) / replay_frame_size)
+    if (count < 0 || count > max_replay_frames ||
+        static_cast<size_t>(count) > (size - replay_header_size) / replay_frame_size)
     {
         error = replay_error::frame_count;
+        return false;
+    }
+    // It becomes part of a path ("lev/%s"), and nothing vouches for it.
+    if (!is_plain_level_name(data + 4))
+    {
+        error = replay_error::level_name;
         return false;
     }
 
@@ -165,13 +185,38 @@ bool read_replay_memory(replay& r, const unsigned char* data, size_t size, repla
 
 bool read_replay(replay& r, const char* path, replay_error* why)
 {
-    std::vector<unsigned char> bytes;
-    if (!read_file_bytes(path, bytes, max_replay_file))
+    replay_error ignored;
+    replay_error& error = why ? *why : ignored;
+    regular_file file;
+    const file_outcome opened = file.open(path);
+    if (!opened.ok())
     {
-        if (why)
-            *why = replay_error::cannot_open;
+        error = opened.status == file_status::not_regular ? replay_error::not_regular
+                                                          : replay_error::cannot_open;
         return false;
     }
+    // The header first: its count, checked against the file's size, bounds what is read next.
+    std::vector<unsigned char> bytes(static_cast<size_t>(std::min<uint64_t>(file.size, replay_header_size)));
+    if (!file.read_exactly(bytes.data(), bytes.size()).ok())
+    {
+        error = replay_error::cannot_open;
+        return false;
+    }
+    if (bytes.size() == static_cast<size_t>(replay_header_size))
+    {
+        const int32_t count = get_i32(bytes.data() + 46);
+        if (get_i32(bytes.data()) == replay_magic && count >= 0 && count <= max_replay_frames &&
+            static_cast<uint64_t>(count) <= (file.size - replay_header_size) / replay_frame_size)
+        {
+            bytes.resize(replay_header_size + replay_frame_size * static_cast<size_t>(count));
+            if (!file.read_exactly(bytes.data() + replay_header_size, bytes.size() - replay_header_size).ok())
+            {
+                error = replay_error::cannot_open;
+                return false;
+            }
+        }
+    }
+    // Every verdict, a refused header's too, comes from the one parser.
     return read_replay_memory(r, bytes.data(), bytes.size(), why);
 }
 

@@ -16,6 +16,9 @@ const int32_t replay_magic = -65535;
 const int replay_header_size = 50;
 const int replay_frame_size = 5;
 const int replay_name_bytes = 30;     // bytes of level_file kept in a file
+// Most frames a file may hold: a control change on every step of about 1.8 hours of play. Checked
+// from the header before anything is read or sized, so a huge or sparse file costs nothing.
+const int32_t max_replay_frames = 1 << 24;
 
 // The longest finishing time a replay can hold, in hundredths of a second: its step numbers are
 // 32-bit, so a run it records ends by step INT32_MAX, and a step of the game (rate 1000) lasts
@@ -85,14 +88,21 @@ enum class replay_error
 {
     none,
     cannot_open,
+    not_regular,    // a directory, FIFO or device: never read
     short_file,     // shorter than the 50-byte header
     bad_magic,
-    frame_count,    // negative, or more frames than the file holds
+    frame_count,    // negative, more frames than the file holds, or more than max_replay_frames
+    level_name,     // not a plain file name (see is_plain_level_name)
     checksum,       // the record is filled from the file all the same
 };
 
 // Words for an error, for tools and logs ("checksum mismatch", ...).
 const char* replay_error_text(replay_error e);
+
+// Whether a stored level name (its `replay_name_bytes` bytes; it ends at the first NUL or fills
+// them) may be looked up under lev/: not empty, no '/', no "..", no control byte. The name is not
+// covered by the checksum, so it is checked for itself.
+bool is_plain_level_name(const unsigned char* field);
 
 // Saves the record (atomically: a failed save keeps the previous file). False when the file cannot
 // be written, also when its directory does not exist.
@@ -100,9 +110,10 @@ const char* replay_error_text(replay_error e);
 
 // Replaces the record with the file's contents. True only when the stored checksum matches the
 // recomputed one. A checksum mismatch leaves the record filled from the file; a file that cannot
-// be read, a wrong magic, a file shorter than its header or a frame count that is negative or more
-// than the file holds leaves the record unchanged. Bytes after the last frame are ignored. `why`,
-// when given, names the first check that failed.
+// be read or is not a regular file, a wrong magic, a file shorter than its header, a frame count
+// that is negative, more than the file holds or above max_replay_frames, or a level name that is
+// not plain leaves the record unchanged. Only the header and the frames it counts are read; bytes
+// after the last frame are ignored. `why`, when given, names the first check that failed.
 [[nodiscard]] bool read_replay(replay& r, const char* path, replay_error* why = nullptr);
 // The same from bytes in memory (fuzzing, tools).
 [[nodiscard]] bool read_replay_memory(replay& r, const unsigned char* data, size_t size,

@@ -1,7 +1,6 @@
 // game/save_file.cpp — bounded whole-file reads; saves by temporary file, flush, fsync, rename.
 #include "game/save_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -62,26 +61,46 @@ void sync_directory(const std::string& dir)
     close(fd);
 }
 
+// The file a save must replace: `path` itself, or, when it is a symbolic link (or a chain of
+// them), the file it finally names, which need not exist yet. Renaming over the link itself
+// would turn it into a plain file.
+bool resolve_links(const std::string& path, std::string& target)
+{
+    target = path;
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        struct stat info;
+        if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return true;
+        char link[4096];
+        const ssize_t n = readlink(target.c_str(), link, sizeof link);
+        if (n <= 0 || size_t(n) >= sizeof link)
+        {
+            if (n > 0)
+                errno = ENAMETOOLONG;
+            return false;
+        }
+        const std::string named(link, size_t(n));
+        // A relative link is relative to the directory that holds it.
+        const size_t slash = target.rfind('/');
+        if (named[0] == '/' || slash == std::string::npos)
+            target = named;
+        else
+            target = target.substr(0, slash + 1) + named;
+    }
+    errno = ELOOP;  // a loop of links, as the system itself would report
+    return false;
+}
+
 } // namespace
 
-bool read_file_bytes(const char* path, std::vector<unsigned char>& bytes, size_t max_size)
+bool read_file_bytes(const char* path, std::vector<unsigned char>& bytes, size_t max_size,
+                     file_outcome* outcome)
 {
-    bytes.clear();
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    unsigned char chunk[65536];
-    while (bytes.size() < max_size)
-    {
-        const size_t wanted = std::min(sizeof chunk, max_size - bytes.size());
-        const size_t n = std::fread(chunk, 1, wanted, f);
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (n < wanted)
-            break;
-    }
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    const file_outcome read = read_regular_file(path, max_size, bytes, oversize::keep_prefix);
+    if (outcome)
+        *outcome = read;
+    return read.ok();
 }
 
 bool write_file_atomically(const char* path, const void* data, size_t size)
@@ -91,7 +110,9 @@ bool write_file_atomically(const char* path, const void* data, size_t size)
         errno = EINVAL;
         return false;
     }
-    const std::string target = path;
+    std::string target;
+    if (!resolve_links(path, target))
+        return false;
     // Same directory as the target, so the rename never crosses file systems; the process id keeps
     // two running programs from sharing one temporary file.
     const std::string temporary = target + "." + std::to_string(getpid()) + ".tmp";

@@ -4,17 +4,21 @@
 // replace the old file by a rename.
 #pragma once
 
+#include "io/bounded_file.h"
+
 #include <cstddef>
 #include <vector>
 
-// Replaces `bytes` with the file at `path`, at most its first `max_size` bytes, so that a path
-// naming an endless device cannot hang or exhaust the program. False when the file cannot be
-// opened or a read fails (a directory, for one); `bytes` is then empty or holds what was read.
+// Replaces `bytes` with the regular file at `path`, at most its first `max_size` bytes. False
+// when it cannot be opened, is not a regular file (a directory, a FIFO, a device: none is read,
+// so none can hang or exhaust the program) or a read fails; `bytes` is then empty and
+// `outcome`, when given, says why.
 [[nodiscard]] bool read_file_bytes(const char* path, std::vector<unsigned char>& bytes,
-                                   size_t max_size);
+                                   size_t max_size, file_outcome* outcome = nullptr);
 
 // Writes `size` bytes as the file at `path`. On success the file holds exactly these bytes; on
 // failure the previous file (if any) is untouched, no temporary file is left and errno says why.
+// A path that is a symbolic link is written through: the link stays and its target is replaced.
 // Prints nothing.
 [[nodiscard]] bool write_file_atomically(const char* path, const void* data, size_t size);
 

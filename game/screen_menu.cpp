@@ -103,7 +103,10 @@ bool screen_menu::init()
     play = static_cast<context_zirn*>(context);
     play->last_result = result_none;
     play->new_best = false;
-    if (read_progress(play->progress))
+    progress_format found = progress_format::missing;
+    const bool valid = read_progress(play->progress, default_progress_path, &found);
+    play->keep_progress_file = found == progress_format::unreadable;
+    if (valid)
         page = page_title;
     else
     {
@@ -451,7 +454,10 @@ void screen_menu::assign_key(int key)
     if (selection < 0 || selection >= binding_count)
         return;
     play->progress.key_bindings[selection] = key;
-    if (write_progress(play->progress))
+    // A progress file that could not be read is never saved over: the key lasts this session.
+    if (play->keep_progress_file)
+        show_notice("Key set for this session only", page_settings);
+    else if (write_progress(play->progress))
         notice.clear();
     else
     {

@@ -294,8 +294,11 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
             {
                 best = t;
                 // A failed save keeps the old file; the time is still the best of this session,
-                // and the menu says it was not saved.
-                if (!write_progress(play->progress))
+                // and the menu says it was not saved. A progress file that could not be read is
+                // never saved over.
+                if (play->keep_progress_file)
+                    play->best_time_unsaved = true;
+                else if (!write_progress(play->progress))
                 {
                     report_save_failure(default_progress_path, errno);
                     play->best_time_unsaved = true;

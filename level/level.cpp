@@ -1,6 +1,8 @@
 // level/level.cpp — reading and checking level files, the level checksum, clearing a level.
 #include "level/level.h"
 
+#include "io/bounded_file.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,47 +11,7 @@
 
 namespace {
 
-const size_t unknown_size = std::numeric_limits<size_t>::max();
-
-// The reader runs over one of these two sources, so a file and a buffer meet the same checks.
-// read() returns the bytes actually read; remaining() is unknown_size when the length cannot be
-// learned (a pipe), in which case short reads alone stop a lying count.
-struct file_source
-{
-    FILE* file = nullptr;
-    size_t size = unknown_size;
-    size_t position = 0;
-
-    size_t read(void* to, size_t n)
-    {
-        size_t got = std::fread(to, 1, n, file);
-        position += got;
-        return got;
-    }
-    // Forward only, as the reader needs; a stream that cannot seek is read through instead.
-    void seek(size_t offset)
-    {
-        if (std::fseek(file, long(offset), SEEK_SET) == 0)
-        {
-            position = offset;
-            return;
-        }
-        unsigned char skipped[64];
-        while (position < offset)
-        {
-            size_t n = offset - position < sizeof skipped ? offset - position : sizeof skipped;
-            if (read(skipped, n) != n)
-                return;
-        }
-    }
-    size_t remaining() const
-    {
-        if (size == unknown_size)
-            return unknown_size;
-        return position < size ? size - position : 0;
-    }
-};
-
+// The reader runs over bytes in memory: read_level reads the whole file first, within a bound.
 struct memory_source
 {
     const unsigned char* data = nullptr;
@@ -110,7 +72,8 @@ bool read_f64(Source& in, double& v)
 // A section count is stored as a double and truncated toward zero. It is refused before any
 // conversion when it is not finite, below `least`, above `most`, or needs more records of
 // `record_size` bytes than the rest of the file holds: a few bytes must not be able to make the
-// reader loop or allocate for billions of records.
+// reader loop or allocate for billions of records, and a count like 1e300 never reaches the
+// conversion to size_t, whose result would be undefined.
 enum class count_check { ok, out_of_range };
 template <class Source>
 count_check check_count(const Source& in, double stored, double least, double most,
@@ -121,8 +84,7 @@ count_check check_count(const Source& in, double stored, double least, double mo
     double n = std::trunc(stored);
     if (n < least || n > most)
         return count_check::out_of_range;
-    size_t left = in.remaining();
-    if (left != unknown_size && n > double(left / record_size))
+    if (n > double(in.remaining() / record_size))
         return count_check::out_of_range;
     count = n < 0 ? 0 : size_t(n);  // -0.9 truncates to -0
     return count_check::ok;
@@ -334,6 +296,8 @@ const char* level_error_text(level_error e)
     {
     case level_error::none: return "accepted";
     case level_error::cannot_open: return "cannot open file";
+    case level_error::not_regular: return "not a regular file";
+    case level_error::too_large: return "file too large";
     case level_error::bad_magic: return "not a level file";
     case level_error::unknown_version: return "unknown version";
     case level_error::short_header: return "header cut short";
@@ -358,28 +322,19 @@ void clear_level(level& lev)
 
 bool read_level(level& lev, const char* path, level_error* why)
 {
-    std::memset(lev.trailer_blocks, 0, sizeof lev.trailer_blocks);
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
+    std::vector<unsigned char> bytes;
+    const file_outcome read = read_regular_file(path, max_level_file_size, bytes);
+    if (!read.ok())
     {
+        std::memset(lev.trailer_blocks, 0, sizeof lev.trailer_blocks);
         clear_level(lev);
         if (why)
-            *why = level_error::cannot_open;
+            *why = read.status == file_status::not_regular ? level_error::not_regular
+                 : read.status == file_status::too_large   ? level_error::too_large
+                                                           : level_error::cannot_open;
         return false;
     }
-    file_source in;
-    in.file = file;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-    {
-        long end = std::ftell(file);
-        if (end >= 0)
-            in.size = size_t(end);
-    }
-    if (std::fseek(file, 0, SEEK_SET) != 0)
-        in.size = unknown_size;
-    bool accepted = read_from(in, lev, why);
-    std::fclose(file);
-    return accepted;
+    return read_level_memory(lev, bytes.data(), bytes.size(), why);
 }
 
 bool read_level_memory(level& lev, const unsigned char* data, size_t size, level_error* why)

@@ -6,6 +6,7 @@
 
 #include "physics/vec2.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ const int trailer_block_size = 344;
 const int32_t trailer_start_marker = 6754362;
 const int32_t trailer_end_marker = 8674642;
 const double level_checksum_factor = 3247.764325643;
+// Largest level file read (16 MiB: some 300,000 polygons or 600,000 objects). Read whole before
+// parsing, so that every count is checked against the bytes that really follow it.
+const size_t max_level_file_size = size_t(16) << 20;
 
 enum object_kind : int32_t
 {
@@ -70,6 +74,8 @@ enum class level_error
 {
     none,
     cannot_open,
+    not_regular,        // a directory, FIFO or device: never read
+    too_large,          // above max_level_file_size
     bad_magic,          // shorter than 5 bytes or not "POT"
     unknown_version,    // not 06 or 14
     short_header,
@@ -89,8 +95,9 @@ const char* level_error_text(level_error e);
 // Destroys every polygon and empties the three lists; the other fields keep their values.
 void clear_level(level& lev);
 
-// Reads the file at `path`, appending to the lists (call clear_level first). Returns false for any
-// file the format does not allow; `why`, when given, names the first check that refused it. A
+// Reads the regular file at `path`, appending to the lists (call clear_level first). Returns false
+// for any file the format does not allow, and for one that is not a regular file or is larger than
+// max_level_file_size; `why`, when given, names the first check that refused it. A
 // refused file leaves the lists empty, the bounds unchanged and, except when the refusal came after
 // the trailer, the trailer blocks zero. Objects' `active` is left 0. Prints nothing.
 [[nodiscard]] bool read_level(level& lev, const char* path, level_error* why = nullptr);

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using bytes = std::vector<unsigned char>;
@@ -239,11 +242,15 @@ TEST(Archive, WriterRefusesWhatItCannotStore)
     EXPECT_EQ(entry_bytes(reader, std::string(127, 'n').c_str()), bytes{ 7 });
     ovk::close_archive(reader);
 
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    alarm(30);
     struct refused_case { const char* what; std::vector<std::string> inputs; int skip; };
     const refused_case cases[] = {
         { "a 128-byte name", { long_name, too_long }, skip },
         { "an input that cannot be read", { long_name, dir.file("missing") }, skip },
         { "a directory as input", { dir.path }, 0 },
+        { "an endless device as input", { "/dev/zero" }, 0 },
+        { "a FIFO as input (no writer: an open would wait)", { dir.file("fifo") }, 0 },
         { "skip past the end of a name", { long_name }, int(long_name.size()) + 1 },
         { "negative skip", { long_name }, -1 },
     };
@@ -254,6 +261,7 @@ TEST(Archive, WriterRefusesWhatItCannotStore)
         EXPECT_FALSE(ovk::write_archive(archive.c_str(), c.inputs, c.skip, false));
         EXPECT_FALSE(std::filesystem::exists(archive));
     }
+    alarm(0);
     EXPECT_FALSE(ovk::write_archive(dir.file("no/such/dir.dat").c_str(), {}, 0, false));
 }
 
@@ -291,6 +299,18 @@ TEST(Archive, ReaderRefusesTablesThatCannotBeRight)
         EXPECT_EQ(reader.stream, nullptr);
         EXPECT_EQ(ovk::seek_entry(reader, "a"), nullptr);
     }
+
+    // A sparse file long enough for the count it claims: the table is still not sized from it.
+    write_bytes(path, hand_archive(ovk::max_archive_entries + 1, {}, {}));
+    ASSERT_EQ(truncate(path.c_str(), 6 + 136 * off_t(ovk::max_archive_entries + 1)), 0);
+    ovk::archive_reader sparse;
+    EXPECT_FALSE(ovk::open_archive(sparse, path.c_str()));
+
+    // A FIFO is refused at once rather than waited on.
+    ASSERT_EQ(mkfifo(dir.file("fifo.dat").c_str(), 0644), 0);
+    alarm(30);
+    EXPECT_FALSE(ovk::open_archive(sparse, dir.file("fifo.dat").c_str()));
+    alarm(0);
 
     // The same table with sound values opens, and a reader re-opened on a bad file is emptied.
     write_bytes(path, hand_archive(1, { entry("a", table_end, file_end) }, data));

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using bytes = std::vector<unsigned char>;
@@ -107,6 +110,10 @@ TEST(ResourceRegistry, EveryFailedRequestPrintsAndCountsOnce)
     write_file(dir.file("noise.png"), "\x89PNG but not really");
     write_file(dir.file("photo.jpg"), "whatever");
     write_file(dir.file("broken.abc"), tiny_font().substr(0, 20));
+    ASSERT_EQ(mkfifo(dir.file("fifo.txt").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(dir.file("fifo.png").c_str(), 0644), 0);
+    write_file(dir.file("long.txt"), std::string(size_t(ovk::max_text_file_size) + 1, '\n'));
+    alarm(30);   // a FIFO must not hang the test
 
     ovk::resource_registry registry;
     struct failure_case { std::function<void()> load; std::string message; };
@@ -121,10 +128,20 @@ TEST(ResourceRegistry, EveryFailedRequestPrintsAndCountsOnce)
           "[OVK] unsupported image extension: jpg\n[OVK] couldnt load texture\n" },
         { [&] { EXPECT_EQ(registry.load_font(dir.file("broken.abc")), nullptr); },
           "[OVK] couldnt load texture\n" },
-        // A directory opens, and measures as huge: nothing may be sized from that.
+        // Only regular files are read: a directory, a FIFO (whose open would wait for a writer)
+        // or a device is refused as unreadable.
         { [&] { EXPECT_EQ(registry.load_font(dir.path), nullptr); },
-          "[OVK] couldnt load texture\n" },
+          "[OVK] couldnt read file " + dir.path + "\n" },
         { [&] { EXPECT_EQ(registry.load_shader(dir.path), nullptr); },
+          "[OVK] couldnt read file " + dir.path + "\n" },
+        { [&] { EXPECT_EQ(registry.load_text(dir.file("fifo.txt")), nullptr); },
+          "[OVK] couldnt read file " + dir.file("fifo.txt") + "\n" },
+        { [&] { EXPECT_EQ(registry.load_texture(dir.file("fifo.png")), nullptr); },
+          "[OVK] couldnt read file " + dir.file("fifo.png") + "\n" },
+        { [&] { EXPECT_EQ(registry.load_text("/dev/zero"), nullptr); },
+          "[OVK] couldnt read file /dev/zero\n" },
+        // A text of blank lines costs some forty times its size: a long one is refused.
+        { [&] { EXPECT_EQ(registry.load_text(dir.file("long.txt")), nullptr); },
           "[OVK] couldnt load texture\n" },
         { [&] { EXPECT_EQ(registry.load_texture(dir.path + "/.png"), nullptr); },
           "[OVK] couldnt read file " + dir.path + "/.png\n" },
@@ -138,6 +155,7 @@ TEST(ResourceRegistry, EveryFailedRequestPrintsAndCountsOnce)
             EXPECT_EQ(captured(c.load), c.message);
             EXPECT_EQ(registry.error_count(), ++expected_errors);
         }
+    alarm(0);
     EXPECT_EQ(registry.scopes.back().size(), 0u);
 }
 

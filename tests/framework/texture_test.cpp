@@ -355,6 +355,12 @@ TEST(Texture, OversizedImagesAreRefusedBeforeAllocation)
     ASSERT_TRUE(write_form(path, wide, 1, make_form(PNG_COLOR_TYPE_GRAY, 1), rows));
     EXPECT_EQ(decode_file(path), nullptr);
 
+    // Both sides allowed, but more pixels than a picture may have: 8192 x 2049, 4 KB of file.
+    const int tall = int(ovk::max_png_pixels / ovk::max_png_side) + 1;
+    std::vector<bytes> many_rows(size_t(tall), bytes(size_t(ovk::max_png_side) / 8, 0));
+    ASSERT_TRUE(write_form(path, ovk::max_png_side, tall, make_form(PNG_COLOR_TYPE_GRAY, 1), many_rows));
+    EXPECT_EQ(decode_file(path), nullptr);
+
     std::vector<bytes> edge_rows(1, bytes(size_t(ovk::max_png_side) / 8, 0xff));
     ASSERT_TRUE(write_form(path, ovk::max_png_side, 1, make_form(PNG_COLOR_TYPE_GRAY, 1), edge_rows));
     const auto edge = decode_file(path);

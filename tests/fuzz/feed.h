@@ -433,7 +433,9 @@ inline bool feed_archive(const uint8_t* data, size_t size)
     {
         const std::string name = reader.entries[i].name;
         if (!name.empty())
-            check(registry.load_text(name) != nullptr, "an entry loads as a text");
+            check(registry.load_text(name) != nullptr ||
+                      ovk::entry_size(reader, name.c_str()) > ovk::max_text_file_size,
+                  "an entry loads as a text unless it is too long for one");
     }
     return true;
 }

@@ -7,11 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -231,4 +237,49 @@ TEST(ProgressFile, InterruptedSaveKeepsThePreviousFile)
                             std::filesystem::directory_iterator()), 1)
         << "a temporary file was left behind";
     EXPECT_FALSE(write_progress(sample(), dir.file("missing/state.dat").c_str()));
+}
+
+TEST(ProgressFile, AFileThatCannotBeReadIsNotTakenForAFirstStart)
+{
+    temp_dir dir;
+    const std::string path = dir.file("state.dat");
+    struct unreadable_case { int injected; const char* what; };
+    const unreadable_case cases[] = {
+        { EACCES, "no permission" },
+        { EIO, "an I/O error" },
+        { 0, "a directory" },
+        { -1, "a FIFO (opening it must not wait for a writer)" },
+    };
+    for (const unreadable_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        if (c.injected > 0)
+        {
+            ASSERT_TRUE(write_progress(sample(), path.c_str()));
+            fail_opens_of(path.c_str(), c.injected);
+        }
+        else if (c.injected == 0)
+            ASSERT_TRUE(std::filesystem::create_directory(path));
+        else
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+
+        alarm(20);
+        progress p = sample();
+        progress_format found = progress_format::current;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(read_progress(p, path.c_str(), &found));
+        const std::string said = testing::internal::GetCapturedStderr();
+        alarm(0);
+        fail_opens_of(nullptr, 0);
+        EXPECT_EQ(found, progress_format::unreadable);
+        expect_block(p, no_times, default_keys);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        if (c.injected > 0)
+        {
+            EXPECT_NE(said.find(std::strerror(c.injected)), std::string::npos) << said;
+            EXPECT_EQ(file_bytes(path), encode_progress(sample())) << "the file is left untouched";
+        }
+    }
 }

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -264,4 +268,83 @@ TEST(ReplayFile, InterruptedSaveKeepsThePreviousReplay)
     expect_same(back, first);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path),
                             std::filesystem::directory_iterator()), 1);
+}
+
+TEST(ReplayFile, StoredLevelNameMustBeAPlainFileName)
+{
+    // The name becomes "lev/<name>"; it is outside the checksum, so nothing else vouches for it.
+    struct name_case { std::string name; bool accepted; };
+    const name_case cases[] = {
+        { "int03.lev", true },
+        { "my level.lev", true },
+        { std::string(30, 'x'), true },              // fills the field, terminated on reading
+        { "caf\xc3\xa9.lev", true },
+        { "", false },
+        { "../rek/pipe", false },
+        { "../../../../../../../dev/stdin", false },
+        { "sub/int01.lev", false },
+        { "/etc/passwd", false },
+        { "..", false },
+        { ".", false },
+        { "a..b", false },
+        { "int01.lev\n", false },
+        { "\x1b]0;title\x07", false },
+        { std::string("tab\there"), false },
+        { "del\x7f", false },
+    };
+    const bytes good = encode_replay(ten_frames());
+    for (const name_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bytes b = good;
+        std::fill(b.begin() + 4, b.begin() + 34, 0);
+        std::copy(c.name.begin(), c.name.end(), b.begin() + 4);
+        replay r = ten_frames();
+        r.result = 1;
+        replay_error why = replay_error::none;
+        EXPECT_EQ(read_replay_memory(r, b.data(), b.size(), &why), c.accepted);
+        EXPECT_EQ(why, c.accepted ? replay_error::none : replay_error::level_name);
+        if (c.accepted)
+            EXPECT_EQ(std::string(r.level_file), c.name);
+        else
+            EXPECT_EQ(r.result, 1) << "a refused name leaves the record unchanged";
+    }
+}
+
+TEST(ReplayFile, OnlyTheHeaderAndTheFramesItCountsAreRead)
+{
+    temp_dir dir;
+    // Sparse files: before the header was checked first, each was read whole (3 GiB) and the
+    // first would then have sized frames for the count it claims.
+    const off_t huge = off_t(3) << 30;
+    bytes claims_too_many = encode_replay(ten_frames());
+    put_i32(claims_too_many, 46, max_replay_frames + 1);
+    struct sparse_case { bytes head; bool valid; replay_error why; const char* what; };
+    const sparse_case cases[] = {
+        { claims_too_many, false, replay_error::frame_count, "more frames than any run records" },
+        { encode_replay(ten_frames()), true, replay_error::none, "ten frames, then a hole" },
+    };
+    for (const sparse_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("sparse.rek");
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(c.head.data()), std::streamsize(c.head.size()));
+        }
+        ASSERT_EQ(truncate(path.c_str(), huge), 0);
+        replay r;
+        replay_error why = replay_error::short_file;
+        EXPECT_EQ(read_replay(r, path.c_str(), &why), c.valid);
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(r.frames.size(), c.valid ? 10u : 0u);
+    }
+
+    ASSERT_EQ(mkfifo(dir.file("pipe.rek").c_str(), 0644), 0);
+    alarm(20);   // a FIFO without a writer would wait forever
+    replay r;
+    replay_error why = replay_error::none;
+    EXPECT_FALSE(read_replay(r, dir.file("pipe.rek").c_str(), &why));
+    alarm(0);
+    EXPECT_EQ(why, replay_error::not_regular);
 }

@@ -1,5 +1,5 @@
-// tests/game/save_file_test.cpp — bounded whole-file reads; saves that never leave a half-written
-// file.
+// tests/game/save_file_test.cpp — bounded whole-file reads of regular files only; saves that never
+// leave a half-written file and write through symbolic links.
 #include "game/save_file.h"
 
 #include "tests/support/temp_dir.h"
@@ -9,11 +9,15 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,13 +67,6 @@ TEST(ReadFileBytes, ReadsUpToTheBound)
     std::vector<unsigned char> bytes = { 1 };
     EXPECT_TRUE(read_file_bytes(path.c_str(), bytes, 100));
     EXPECT_TRUE(bytes.empty()) << "an empty file replaces what was held";
-}
-
-TEST(ReadFileBytes, EndlessDeviceStopsAtTheBound)
-{
-    std::vector<unsigned char> bytes;
-    ASSERT_TRUE(read_file_bytes("/dev/zero", bytes, 100000));
-    EXPECT_EQ(bytes.size(), 100000u);
 }
 
 TEST(ReadFileBytes, FailsForWhatCannotBeRead)
@@ -145,4 +142,48 @@ TEST(SaveFile, EnsureDirectory)
     EXPECT_FALSE(ensure_directory(dir.file("plain").c_str())) << "a file is not a directory";
     EXPECT_EQ(errno, ENOTDIR);
     EXPECT_FALSE(ensure_directory(dir.file("a/b").c_str())) << "parents are not created";
+}
+
+TEST(ReadFileBytes, DevicesAndFifosAreRefusedAtOnce)
+{
+    temp_dir dir;
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    alarm(20);   // without the fix the FIFO waits for a writer forever
+    for (const std::string& path : { std::string("/dev/zero"), dir.file("fifo") })
+    {
+        SCOPED_TRACE(path);
+        std::vector<unsigned char> bytes = { 1 };
+        file_outcome outcome;
+        EXPECT_FALSE(read_file_bytes(path.c_str(), bytes, 100000, &outcome));
+        EXPECT_EQ(outcome.status, file_status::not_regular);
+        EXPECT_TRUE(bytes.empty());
+    }
+    alarm(0);
+}
+
+TEST(WriteFileAtomically, SymbolicLinksAreWrittenThrough)
+{
+    temp_dir dir;
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("keep")));
+    ASSERT_TRUE(write_file_atomically(dir.file("keep/real.dat").c_str(), "old", 3));
+    struct link_case { std::string link; std::string names; std::string target; const char* what; };
+    const link_case cases[] = {
+        { dir.file("rel.dat"), "keep/real.dat", dir.file("keep/real.dat"), "relative to the link's directory" },
+        { dir.file("abs.dat"), dir.file("keep/real.dat"), dir.file("keep/real.dat"), "absolute" },
+        { dir.file("chain.dat"), "rel.dat", dir.file("keep/real.dat"), "a link to a link" },
+        { dir.file("dangling.dat"), "keep/new.dat", dir.file("keep/new.dat"), "a target not yet there" },
+    };
+    for (const link_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_symlink(c.names, c.link);
+        ASSERT_TRUE(write_file_atomically(c.link.c_str(), c.what, std::strlen(c.what)));
+        EXPECT_TRUE(std::filesystem::is_symlink(c.link)) << "the link was replaced by a plain file";
+        EXPECT_EQ(contents(c.target), c.what);
+        EXPECT_EQ(contents(c.link), c.what);
+    }
+    EXPECT_EQ(entries_in(dir.file("keep")), 2u) << "a temporary file was left behind";
+
+    std::filesystem::create_symlink("loop.dat", dir.file("loop.dat"));
+    EXPECT_FALSE(write_file_atomically(dir.file("loop.dat").c_str(), "x", 1));
 }

@@ -6,10 +6,12 @@
 #include "framework/texture.h"
 #include "game/replay.h"
 #include "game/save_file.h"
+#include "io/bounded_file.h"
 #include "tests/game/game_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -394,6 +396,34 @@ TEST(ScreenMenu, SavingListingAndWatchingReplays)
     EXPECT_FALSE(g.ctx->running);
 }
 
+TEST(ScreenMenu, AReplayNamingALevelOutsideLevIsRefusedAsTampered)
+{
+    // Its checksum holds (the name is not covered): before the name was checked, the game
+    // opened "lev/../state.dat" as a level, or waited on a FIFO or the terminal.
+    for (const char* name : { "../state.dat", "../../../../../../../dev/stdin", "" })
+    {
+        SCOPED_TRACE(name);
+        test_game g;
+        screen_menu& m = g.menu();
+        replay r;
+        std::strcpy(r.level_file, name);
+        append_frame(r, 0, { 1, 0, 0, 0, 0 });
+        r.last_step = 50;
+        ASSERT_TRUE(ensure_directory("rek"));
+        ASSERT_TRUE(write_replay(r, "rek/escape.rek"));
+
+        m.page = page_main;
+        m.selection = item_replays;
+        g.press(key_enter);
+        ASSERT_EQ(m.replay_files, (std::vector<std::string>{ "escape.rek" }));
+        g.press(key_enter);
+        EXPECT_EQ(m.page, page_tamper);
+        EXPECT_TRUE(m.bad_replay);
+        EXPECT_TRUE(g.in_menu());
+        EXPECT_FALSE(g.ctx->replay_mode);
+    }
+}
+
 TEST(ScreenMenu, TamperedProgressFileOpensTheTamperPage)
 {
     test_game g(false);
@@ -410,6 +440,37 @@ TEST(ScreenMenu, TamperedProgressFileOpensTheTamperPage)
     EXPECT_EQ(read_bytes("state.dat"), bytes) << "the file is not rewritten";
     g.press(key_enter);
     EXPECT_FALSE(g.ctx->running);
+}
+
+TEST(ScreenMenu, UnreadableProgressFileIsNeverSavedOver)
+{
+    // Before the fix a file that could not be read counted as none, and the first key assignment
+    // replaced every best time in it by -1.
+    for (int error : { EACCES, EIO })
+    {
+        SCOPED_TRACE(std::strerror(error));
+        test_game g(false);
+        progress p = default_progress();
+        p.best_times[2] = 4321;
+        const std::vector<unsigned char> bytes = encode_progress(p);
+        write_bytes("state.dat", bytes);
+        fail_opens_of("state.dat", error);
+        testing::internal::CaptureStderr();
+        g.start();
+        const std::string said = testing::internal::GetCapturedStderr();
+        fail_opens_of(nullptr, 0);
+        EXPECT_NE(said.find("state.dat"), std::string::npos) << said;
+        screen_menu& m = g.menu();
+        EXPECT_EQ(m.page, page_title) << "played with defaults, not refused";
+        EXPECT_EQ(g.ctx->progress.best_times[2], -1);
+
+        m.page = page_settings;
+        m.selection = 0;
+        g.press(key_enter);
+        g.press('W');
+        EXPECT_EQ(g.ctx->progress.key_bindings[0], 'W') << "the session still takes the key";
+        EXPECT_EQ(read_bytes("state.dat"), bytes) << "the file is left as it was";
+    }
 }
 
 TEST(ScreenMenu, MissingPictureFailsInit)

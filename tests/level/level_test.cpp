@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -477,6 +481,60 @@ TEST(LevelReader, RefusesHostileFilesAndLeavesNothingBehind)
     b = encode(square_level(), 6);
     put_i32(b, v6_at::vertex_count, 1001);
     EXPECT_EQ(read_bytes(b, lev).why, level_error::vertex_count);
+}
+
+TEST(LevelReader, ReadsRegularFilesOnlyAndWithinItsBound)
+{
+    temp_dir dir;
+    // Counts a size-less stream could not check: reading them from a pipe used to reserve for
+    // 1e18 polygons (an abort) or 1e9 objects (gigabytes).
+    bytes polygons_1e18 = encode(square_level()), objects_1e9 = encode(square_level());
+    put_f64(polygons_1e18, v14_at::polygon_count, 1e18);
+    put_f64(objects_1e9, v14_at::object_count, 1e9);
+
+    ASSERT_EQ(mkfifo(dir.file("fifo.lev").c_str(), 0644), 0);
+    const std::string big = dir.file("big.lev");
+    {
+        const bytes good = encode(square_level());
+        std::FILE* f = std::fopen(big.c_str(), "wb");
+        ASSERT_TRUE(f);
+        ASSERT_EQ(std::fwrite(good.data(), 1, good.size(), f), good.size());
+        std::fclose(f);
+    }
+    ASSERT_EQ(truncate(big.c_str(), off_t(max_level_file_size) + 1), 0);
+
+    struct source_case { std::string path; bytes piped; level_error why; };
+    const source_case cases[] = {
+        { "pipe", polygons_1e18, level_error::not_regular },
+        { "pipe", objects_1e9, level_error::not_regular },
+        { dir.file("fifo.lev"), {}, level_error::not_regular },   // no writer: an open would wait
+        { dir.path, {}, level_error::not_regular },
+        { "/dev/zero", {}, level_error::not_regular },
+        { big, {}, level_error::too_large },
+        { dir.file("absent.lev"), {}, level_error::cannot_open },
+    };
+    alarm(20);
+    for (const source_case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        std::string path = c.path;
+        int ends[2] = { -1, -1 };
+        if (path == "pipe")
+        {
+            ASSERT_EQ(pipe(ends), 0);
+            ASSERT_EQ(write(ends[1], c.piped.data(), c.piped.size()), ssize_t(c.piped.size()));
+            close(ends[1]);
+            path = "/dev/fd/" + std::to_string(ends[0]);
+        }
+        level lev;
+        level_error why = level_error::none;
+        EXPECT_FALSE(read_level(lev, path.c_str(), &why));
+        EXPECT_EQ(why, c.why);
+        EXPECT_TRUE(lev.polygons.empty());
+        if (ends[0] >= 0)
+            close(ends[0]);
+    }
+    alarm(0);
 }
 
 TEST(LevelReader, OptionalTrailer)

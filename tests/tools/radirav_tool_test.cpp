@@ -21,7 +21,9 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -47,10 +49,18 @@ void put_file(const std::string& path, const bytes& b)
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-// Runs the built tool with `args` in `cwd`; its output goes through files in `dir`.
-tool_result run_tool(const temp_dir& dir, std::vector<std::string> args)
+// Runs the built tool with `args` in `cwd`, through the command `wrapper` when one is given (it
+// is looked up on PATH); its output goes through files in `dir`.
+tool_result run_tool(const temp_dir& dir, std::vector<std::string> args,
+                     std::vector<std::string> wrapper = {})
 {
-    const std::string tool = std::string(binary_dir()) + "/radirav-tool";
+    std::string tool = std::string(binary_dir()) + "/radirav-tool";
+    if (!wrapper.empty())
+    {
+        args.insert(args.begin(), tool);
+        args.insert(args.begin(), wrapper.begin() + 1, wrapper.end());
+        tool = wrapper[0];
+    }
     const std::string out = dir.file(".out"), err = dir.file(".err");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -63,7 +73,7 @@ tool_result run_tool(const temp_dir& dir, std::vector<std::string> args)
     argv.push_back(nullptr);
     tool_result r;
     pid_t pid = 0;
-    if (posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ) == 0)
+    if (posix_spawnp(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ) == 0)
     {
         int status = 0;
         waitpid(pid, &status, 0);
@@ -468,4 +478,75 @@ TEST_F(RadiravToolFiles, ProgressShow)
     EXPECT_EQ(slurp(dir.file("old.dat")).size(), 8u);
 
     EXPECT_EQ(run_tool(dir, { "progress", "show", "absent.dat" }).status, 2);
+}
+
+// Every reproduction ends in a refusal within seconds and bounded memory: each run is killed after
+// 20 s and, unless AddressSanitizer (which reserves terabytes of address space) is in, limited to
+// 512 MiB of address space, so a hang or a reckless allocation fails the case.
+TEST_F(RadiravToolFiles, HostileFilesAreRefusedQuicklyAndInBoundedMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const std::vector<std::string> limits = { "timeout", "-s", "KILL", "20" };
+#else
+    const std::vector<std::string> limits = { "timeout", "-s", "KILL", "20", "prlimit", "--as=536870912" };
+#endif
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    const progress p = { { 6000, -1, -1, -1, -1 }, { 265, 264, 263, 262, 83, 32 } };
+    ASSERT_TRUE(write_progress(p, dir.file("state.dat").c_str()));
+
+    // A replay is read from its header: the hole of a sparse 3 GiB file is never read.
+    const replay finished = record_run(tiny_level(), full_throttle, 100000);
+    put_file(dir.file("sparse.rek"), encode_replay(finished));
+    ASSERT_EQ(truncate(dir.file("sparse.rek").c_str(), off_t(3) << 30), 0);
+    bytes counted = encode_replay(finished);
+    counted[46] = 1, counted[47] = 0, counted[48] = 0, counted[49] = 1;   // 2^24 + 1 frames
+    put_file(dir.file("counted.rek"), counted);
+    ASSERT_EQ(truncate(dir.file("counted.rek").c_str(), off_t(3) << 30), 0);
+
+    // Level names that leave lev/: the checksum does not cover them, so they are checked alone.
+    const struct { const char* file; const char* name; } escapes[] = {
+        { "state.rek", "../state.dat" },
+        { "fifo.rek", "../fifo" },
+        { "stdin.rek", "../../../../../../../dev/stdin" },
+    };
+    for (const auto& e : escapes)
+    {
+        replay r = finished;
+        std::memset(r.level_file, 0, sizeof r.level_file);
+        std::strcpy(r.level_file, e.name);
+        ASSERT_TRUE(write_replay(r, dir.file(e.file).c_str()));
+    }
+
+    struct hostile_case { std::vector<std::string> args; int status; const char* said; };
+    const hostile_case cases[] = {
+        { { "progress", "show", "/dev/zero" }, 2, "not a regular file" },
+        { { "progress", "show", "fifo" }, 2, "not a regular file" },
+        { { "archive", "pack", "out.dat", "/dev/zero" }, 2, "" },
+        { { "archive", "pack", "out.dat", "fifo" }, 2, "" },
+        { { "archive", "list", "fifo" }, 2, "" },
+        { { "level", "info", "fifo" }, 2, "not a regular file" },
+        { { "level", "check", "/dev/zero" }, 2, "" },
+        { { "replay", "info", "fifo" }, 2, "not a regular file" },
+        { { "replay", "info", "counted.rek" }, 2, "bad frame count" },
+        { { "replay", "info", "sparse.rek", "--json" }, 0, "" },
+        { { "replay", "verify", "sparse.rek" }, 0, "" },
+        { { "trace", "lev/tiny.lev", "fifo", "--at", "1" }, 2, "not a regular file" },
+        { { "trace", "fifo", "sparse.rek", "--at", "1" }, 2, "not a regular file" },
+        { { "replay", "verify", "state.rek" }, 2, "bad level name" },
+        { { "replay", "verify", "fifo.rek" }, 2, "bad level name" },
+        { { "replay", "verify", "stdin.rek" }, 2, "bad level name" },
+        { { "replay", "info", "state.rek" }, 2, "bad level name" },
+        { { "trace", "lev/tiny.lev", "fifo.rek", "--at", "1" }, 2, "bad level name" },
+    };
+    for (const hostile_case& c : cases)
+    {
+        std::string joined;
+        for (const std::string& a : c.args)
+            joined += a + " ";
+        SCOPED_TRACE(joined);
+        const tool_result r = run_tool(dir, c.args, limits);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_TRUE(contains(r.err, c.said)) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.dat")));
 }

@@ -143,6 +143,11 @@ int level_info(int argc, char** argv)
             std::fprintf(stderr, "radirav-tool: cannot open %s\n", path.c_str());
             return exit_usage;
         }
+        if (why == level_error::not_regular || why == level_error::too_large)
+        {
+            std::fprintf(stderr, "radirav-tool: %s: %s\n", path.c_str(), level_error_text(why));
+            return exit_usage;
+        }
         if (line.json)
         {
             json_writer j;
@@ -178,7 +183,8 @@ int level_check(int argc, char** argv)
         level_error why = level_error::none;
         const bool accepted = read_level(lev, path.c_str(), &why);
         refused = refused || !accepted;
-        unreadable = unreadable || why == level_error::cannot_open;
+        unreadable = unreadable || why == level_error::cannot_open || why == level_error::not_regular ||
+                     why == level_error::too_large;
         if (line.json)
         {
             j.begin_object();

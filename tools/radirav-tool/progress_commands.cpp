@@ -75,7 +75,8 @@ const char* format_text(progress_format f)
     case progress_format::keyed: return "keyed";
     case progress_format::oldest: return "oldest";
     case progress_format::unrecognised: return "unrecognised";
-    case progress_format::missing: break;
+    case progress_format::missing:
+    case progress_format::unreadable: break;
     }
     return "missing";
 }
@@ -92,10 +93,12 @@ int progress_show(int argc, char** argv)
     const std::string path = line.positional.empty() ? default_progress_path : line.positional[0];
 
     std::vector<unsigned char> bytes;
-    // The whole file, however long: the tool shows everything that is there.
-    if (!read_file_bytes(path.c_str(), bytes, std::numeric_limits<size_t>::max()))
+    file_outcome outcome;
+    // The first MiB, as the game reads it: past it only the bindings of an absurd count could lie.
+    if (!read_file_bytes(path.c_str(), bytes, size_t(1) << 20, &outcome))
     {
-        std::fprintf(stderr, "radirav-tool: cannot open %s\n", path.c_str());
+        std::fprintf(stderr, "radirav-tool: cannot open %s: %s\n", path.c_str(),
+                     file_outcome_text(outcome).c_str());
         return exit_usage;
     }
     progress p;
