@@ -92,6 +92,7 @@ void screen_zirn::enter()
     if (stepping)
     {
         run_active = false;
+        world.stop_advance = true;
         start_pending = true;
         return;
     }
@@ -176,6 +177,7 @@ void screen_zirn::on_key(int key, bool pressed)
         if (!play->replay_mode)
             play->last_result = result_failed;
         run_active = false;
+        world.stop_advance = true;
         start_pending = false;
         restart_pending = false;
         context->switch_screen("menu");
@@ -198,6 +200,7 @@ void screen_zirn::restart()
     if (stepping)
     {
         run_active = false;
+        world.stop_advance = true;
         restart_pending = true;
         return;
     }
@@ -272,6 +275,7 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
         if (event == outcome_finished || event == outcome_died)
         {
             run_active = false;
+            world.stop_advance = true;
             context->switch_screen("menu");
         }
         return;
@@ -280,6 +284,7 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
     if (event == outcome_died)
     {
         run_active = false;
+        world.stop_advance = true;
         context->switch_screen("menu");
         play->last_result = result_failed;
     }
@@ -288,6 +293,7 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
         // A death reported in the same step comes after this and finds the run over: the finish
         // stands.
         run_active = false;
+        world.stop_advance = true;
         int32_t t = bike->finish_time;
         int32_t index = play->level_index;
         if (index >= 0 && index < level_count)

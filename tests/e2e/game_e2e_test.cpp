@@ -573,10 +573,9 @@ TEST(GameEndToEnd, ShippedSolutionsFinish)
         g.ctx->level_index = g.ctx->replay.level_file[4] - '1';
         g.ctx->switch_screen("zirn");
         ASSERT_TRUE(g.zirn().run_ready);
-        // One frame that catches up far past the recorded end.
+        // Frames as long as one advance may catch up, far past the recorded end.
         double seconds = (g.ctx->replay.last_step + 1000) * g.zirn().world.step * seconds_per_time_unit;
-        g.age_run(seconds);
-        g.zirn().update();
+        g.play_for(seconds);
         EXPECT_TRUE(g.in_menu());
         EXPECT_FALSE(g.zirn().bike->dead);
         EXPECT_EQ(g.zirn().bike->finish_time, g.ctx->replay.result);

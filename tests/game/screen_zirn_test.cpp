@@ -315,8 +315,7 @@ TEST(ScreenZirn, RealRunsFinishAndDie)
         start_played_run(g, 1);
         screen_zirn& z = g.zirn();
         g.ctx->input->keys[key_up] = c.throttle;
-        g.age_run(30);
-        z.update();
+        g.play_for(30);
         ASSERT_TRUE(g.in_menu()) << "the run ended within 30 seconds";
         if (c.finished)
         {
@@ -360,8 +359,7 @@ TEST(ScreenZirn, PlaybackReproducesARecordedRun)
     z.update();
     keys[key_down] = 0;
     keys[key_up] = 1;
-    g.zirn().world.start_clock -= 20;
-    z.update();
+    g.play_for(20);
     ASSERT_TRUE(g.in_menu());
     const int32_t finish = z.bike->finish_time;
     ASSERT_GT(finish, 0);
@@ -375,8 +373,7 @@ TEST(ScreenZirn, PlaybackReproducesARecordedRun)
     g.ctx->last_result = 555;
     g.ctx->switch_screen("zirn");
     EXPECT_EQ(z.bike->finish_time, 0);
-    g.age_run(30);
-    z.update();
+    g.play_for(30);
     EXPECT_TRUE(g.in_menu());
     EXPECT_EQ(z.bike->finish_time, finish);
     EXPECT_EQ(g.ctx->last_result, 555) << "playback leaves the result alone";
@@ -405,8 +402,7 @@ TEST(ScreenZirn, PlaybackEndsWhenThePlayedRunEndsEarly)
         g.ctx->level_index = 0;
         builtin_level_file(g.ctx->level_file, 0);
         g.ctx->switch_screen("zirn");
-        g.age_run(30);
-        g.zirn().update();
+        g.play_for(30);
         EXPECT_TRUE(g.zirn().bike->dead || g.zirn().bike->finish_time > 0);
         EXPECT_TRUE(g.in_menu());
         EXPECT_EQ(g.ctx->last_result, 321);
@@ -467,7 +463,7 @@ TEST(ScreenZirn, RestartDuringTheStepsStartsACleanRun)
     g.ctx->input->keys[key_up] = 1;
     int calls = 0;
     deliver_before_hundredth_step(z, calls, [&] { z.on_key(key_enter, true); });
-    g.age_run(2);           // about 5000 steps to catch up
+    g.age_run(2);           // more steps than one advance may run
     z.update();
     ASSERT_GE(calls, 100);
     // The steps the old advance still ran belong to no run: nothing counted or recorded, and the
