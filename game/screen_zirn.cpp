@@ -9,8 +9,10 @@
 #include "framework/resource_registry.h"
 #include "game/context_zirn.h"
 #include "game/scene.h"
+#include "game/terminal_text.h"
 #include "level/asset_set.h"
 #include "level/level.h"
+#include "level/level_limits.h"
 #include "level/level_mesh.h"
 
 #include <cstdio>
@@ -108,15 +110,26 @@ void screen_zirn::start_level()
     clear_level(*level);
     // A replay can name any level file. Neither an unreadable level nor one that is not the
     // built-in level for level_index may be played: its index would reach past the best times.
-    if (!read_level(*level, path) || !is_builtin_level(play->level_index, level->level_id))
+    // Nor one beyond the limits: its meshes would take minutes, or nothing would collide.
+    level_error error = level_error::none;
+    const char* why = nullptr;
+    level_limit limit = level_limit::none;
+    if (!read_level(*level, path, &error))
+        why = level_error_text(error);
+    else if (!is_builtin_level(play->level_index, level->level_id))
+        why = "not the built-in level";
+    else if ((limit = check_level_limits(*level)) != level_limit::none)
+        why = level_limit_text(limit);
+    if (why)
     {
-        context->quit();
+        std::printf("couldnt start level %s: %s\n", printable_text(path).c_str(), why);
+        context->fail();
         return;
     }
     build_level_meshes(*scene, *level);
     if (!build(world, *level))
     {
-        context->quit();
+        context->fail();
         return;
     }
     reset(world);

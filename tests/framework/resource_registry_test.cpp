@@ -116,16 +116,16 @@ TEST(ResourceRegistry, EveryFailedRequestPrintsAndCountsOnce)
         { [&] { EXPECT_EQ(registry.load_font(missing), nullptr); },
           "[OVK] couldnt read file " + missing + "\n" },
         { [&] { EXPECT_EQ(registry.load_texture(dir.file("noise.png")), nullptr); },
-          "[OVK] couldnt load texture\n" },
+          "[OVK] couldnt load texture " + dir.file("noise.png") + "\n" },
         { [&] { EXPECT_EQ(registry.load_texture(dir.file("photo.jpg")), nullptr); },
-          "[OVK] unsupported image extension: jpg\n[OVK] couldnt load texture\n" },
+          "[OVK] unsupported image extension: jpg\n[OVK] couldnt load texture " + dir.file("photo.jpg") + "\n" },
         { [&] { EXPECT_EQ(registry.load_font(dir.file("broken.abc")), nullptr); },
-          "[OVK] couldnt load texture\n" },
+          "[OVK] couldnt load texture " + dir.file("broken.abc") + "\n" },
         // A directory opens, and measures as huge: nothing may be sized from that.
         { [&] { EXPECT_EQ(registry.load_font(dir.path), nullptr); },
-          "[OVK] couldnt load texture\n" },
+          "[OVK] couldnt load texture " + dir.path + "\n" },
         { [&] { EXPECT_EQ(registry.load_shader(dir.path), nullptr); },
-          "[OVK] couldnt load texture\n" },
+          "[OVK] couldnt load texture " + dir.path + "\n" },
         { [&] { EXPECT_EQ(registry.load_texture(dir.path + "/.png"), nullptr); },
           "[OVK] couldnt read file " + dir.path + "/.png\n" },
     };
@@ -325,7 +325,7 @@ TEST(ResourceRegistry, AnAttachedArchiveIsAskedFirstAndMissesFallThrough)
     EXPECT_EQ(registry.error_count(), 0);
 
     EXPECT_EQ(captured([&] { EXPECT_EQ(registry.load_texture("bad.png"), nullptr); }),
-              "[OVK] couldnt load texture\n");
+              "[OVK] couldnt load texture bad.png\n");
     EXPECT_EQ(captured([&] { EXPECT_EQ(registry.load_texture("nowhere.png"), nullptr); }),
               "[OVK] couldnt read file nowhere.png\n");
     EXPECT_EQ(registry.error_count(), 2);

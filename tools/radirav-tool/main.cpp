@@ -2,8 +2,12 @@
 // replays, archives and progress file, and plays replays back headless.
 #include "tools/radirav-tool/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,9 +46,25 @@ const subcommand subcommands[] = {
     { "progress", "show", progress_show },
 };
 
-} // namespace
+// A closed standard stream would be handed to the next file opened: an archive being packed
+// would receive the text meant for the terminal. /dev/null holds the place; a closed stdout is
+// still reported as lost output.
+bool hold_standard_streams()
+{
+    bool stdout_open = true;
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF)
+        {
+            if (fd == 1)
+                stdout_open = false;
+            int held = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (held >= 0 && held != fd)
+                close(held);
+        }
+    return stdout_open;
+}
 
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     if (argc < 2)
     {
@@ -69,9 +89,29 @@ int main(int argc, char** argv)
     }
     if (known_group)
         std::fprintf(stderr, "radirav-tool: unknown %s command%s%s\n\n", argv[1], argc >= 3 ? " " : "",
-                     argc >= 3 ? argv[2] : "");
+                     argc >= 3 ? printable_text(argv[2]).c_str() : "");
     else
-        std::fprintf(stderr, "radirav-tool: unknown command %s\n\n", argv[1]);
+        std::fprintf(stderr, "radirav-tool: unknown command %s\n\n", printable_text(argv[1]).c_str());
     std::fputs(overview, stderr);
     return exit_usage;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool stdout_open = hold_standard_streams();
+    int status = run(argc, argv);
+    // Output that did not reach its file (a closed stdout, a full disk, /dev/full) is a failure,
+    // not an answer: the flush and the close are where a full disk shows.
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    const int error = errno;
+    const bool closed = std::fclose(stdout) == 0;
+    if (!stdout_open || !written || !closed)
+    {
+        std::fprintf(stderr, "radirav-tool: cannot write the output: %s\n",
+                     !stdout_open ? "standard output is closed" : std::strerror(written ? errno : error));
+        status = exit_usage;
+    }
+    return status;
 }

@@ -95,7 +95,7 @@ int progress_show(int argc, char** argv)
     // The whole file, however long: the tool shows everything that is there.
     if (!read_file_bytes(path.c_str(), bytes, std::numeric_limits<size_t>::max()))
     {
-        std::fprintf(stderr, "radirav-tool: cannot open %s\n", path.c_str());
+        std::fprintf(stderr, "radirav-tool: cannot open %s\n", printable_text(path).c_str());
         return exit_usage;
     }
     progress p;
