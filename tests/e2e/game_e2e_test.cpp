@@ -581,3 +581,39 @@ TEST(GameEndToEnd, ShippedSolutionsFinish)
         EXPECT_EQ(g.zirn().bike->finish_time, g.ctx->replay.result);
     }
 }
+
+// A missing picture or a broken font stops the game before its first frame. That is a failure:
+// the exit status says so, and the line names the file.
+TEST(GameEndToEnd, StartFailuresExitNonZeroNamingTheFile)
+{
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "needs Xvfb (scripts/setup installs it)";
+    x_server x;
+    ASSERT_TRUE(x.start()) << "no private X server";
+    struct start_case { const char* what; const char* file; bool remove; const char* message; };
+    const start_case cases[] = {
+        { "missing picture", "res/SKY.PNG", true, "[OVK] couldnt read file res/SKY.PNG\n" },
+        { "broken picture", "res/QEXIT.PNG", false, "[OVK] couldnt load texture res/QEXIT.PNG\n" },
+        { "broken font", "res/small.abc", false, "[OVK] couldnt load texture res/small.abc\n" },
+    };
+    for (const start_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        fill_game_directory(dir.path, game_data::fixture);
+        const std::string file = dir.path + "/" + c.file;
+        if (c.remove)
+            ASSERT_EQ(unlink(file.c_str()), 0);
+        else
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << "not what it claims to be";
+        const std::string log = dir.path + "/output.txt";
+        pid_t pid = spawn({ std::string(binary_dir()) + "/radirav" },
+                          { "DISPLAY=" + x.display, "LIBGL_ALWAYS_SOFTWARE=1" }, dir.path, log);
+        EXPECT_EQ(wait_exit(pid, 30), 1);
+        stop_process(pid);
+        std::ifstream in(log);
+        const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_NE(output.find("failed to initialize screen"), std::string::npos) << output;
+    }
+}

@@ -91,13 +91,16 @@ TEST(ScreenZirn, RefusesALevelThatIsNotTheBuiltInOne)
         const char* what;
         int32_t level_index;
         const char* file;
+        const char* reason;
     };
     const refusal_case cases[] = {
-        { "identifier of another level", 1, "int01.lev" },
-        { "index past the table", 5, "int05.lev" },
-        { "negative index", -49, "int01.lev" },
-        { "missing file", 0, "int99.lev" },
-        { "not a level file", 0, "../res/chat.txt" },
+        { "identifier of another level", 1, "int01.lev", "not the built-in level" },
+        { "index past the table", 5, "int05.lev", "not the built-in level" },
+        { "negative index", -49, "int01.lev", "not the built-in level" },
+        { "missing file", 0, "int99.lev", "cannot open file" },
+        { "not a level file", 0, "../res/chat.txt", "not a level file" },
+        { "beyond the collision grid", 3, "int04.lev", "too large for the collision grid" },
+        { "too many outline crossings", 2, "int03.lev", "too many outline crossings" },
     };
     for (const refusal_case& c : cases)
     {
@@ -107,10 +110,30 @@ TEST(ScreenZirn, RefusesALevelThatIsNotTheBuiltInOne)
         start_played_run(g, 0);
         ASSERT_TRUE(g.zirn().run_ready);
         g.ctx->switch_screen("menu");
+        // Legal files the game cannot play: a floor 1e15 wide, two crossing 1000-vertex zigzags.
+        level wide = fixture_level(3, {});
+        wide.polygons.push_back(ground_polygon({ { -5e14, -20 }, { 5e14, -20 }, { 5e14, -30 }, { -5e14, -30 } }));
+        write_fixture_level(g.dir.path, 3, wide);
+        level crossing = fixture_level(2, {});
+        for (int along_y = 0; along_y < 2; ++along_y)
+        {
+            std::vector<vec2> zigzag;
+            for (int i = 0; i < 1000; ++i)
+            {
+                const double run = i * 0.1 + 0.037, rise = i % 2 ? 50 : 0;
+                zigzag.push_back(along_y ? vec2{ rise - 25, run - 50 } : vec2{ run - 50, rise - 25 });
+            }
+            crossing.polygons.push_back(ground_polygon(zigzag));
+        }
+        write_fixture_level(g.dir.path, 2, crossing);
 
         g.ctx->level_index = c.level_index;
         std::snprintf(g.ctx->level_file, sizeof g.ctx->level_file, "%s", c.file);
+        testing::internal::CaptureStdout();
         g.ctx->switch_screen("zirn");
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, std::string("couldnt start level lev/") + c.file + ": " + c.reason + "\n");
+        EXPECT_EQ(g.ctx->exit_status, 1);
         screen_zirn& z = g.zirn();
         EXPECT_FALSE(g.ctx->running) << "the program ends";
         EXPECT_FALSE(z.run_ready);
@@ -519,6 +542,7 @@ TEST(ScreenZirn, MissingPictureFailsInit)
               std::string::npos)
         << out;
     EXPECT_FALSE(g.ctx->running) << "no frame runs";
+    EXPECT_EQ(g.ctx->exit_status, 1) << "the program reports the failure";
 }
 
 TEST(ScreenZirn, ZoomKeys)
