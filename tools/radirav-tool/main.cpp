@@ -17,15 +17,18 @@ const char* const overview =
     "  level info FILE                      what a level file holds, or why it is refused\n"
     "  level check FILE...                  ok or the reason, one line per file\n"
     "  replay info FILE [--frames]          a replay's header, checksum verdict and frames\n"
-    "  replay verify FILE [--levels DIR]    plays a replay back and compares its result\n"
-    "  trace LEVEL REPLAY --at N[,N...]     the bike's state after N steps of a replay\n"
+    "  replay verify FILE [--levels DIR] [--max-steps N]\n"
+    "                                       plays a replay back and compares its result\n"
+    "  trace LEVEL REPLAY --at N[,N...] [--max-steps N]\n"
+    "                                       the bike's state after N steps of a replay\n"
     "  archive pack OUT FILE... [--skip N] [--scramble]\n"
     "  archive list FILE\n"
     "  archive extract FILE NAME [-o OUT]\n"
     "  progress show [FILE]                 best times and key bindings (default state.dat)\n"
     "\n"
     "Plain text by default; --json prints one JSON document. Exit status: 0 success, 1 a negative\n"
-    "answer (refused, tampered, mismatch), 2 bad usage or a file that cannot be read.\n";
+    "answer (refused, tampered, mismatch), 2 bad usage, a file that cannot be read or output that\n"
+    "could not be written.\n";
 
 struct subcommand
 {
