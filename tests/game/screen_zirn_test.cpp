@@ -505,6 +505,22 @@ TEST(ScreenZirn, RestartDuringTheStepsStartsACleanRun)
     EXPECT_GT(g.ctx->step_counter, 100);
 }
 
+// With steps slower than the clock, Escape took a minute: the frame's catch-up went on stepping a
+// run that was already over. Escape, seen by the poll inside a step, now ends the steps there.
+TEST(ScreenZirn, EscapeEndsTheStepsInProgress)
+{
+    test_game g;
+    start_played_run(g, 0);
+    screen_zirn& z = g.zirn();
+    int calls = 0;
+    deliver_before_hundredth_step(z, calls, [&] { z.on_key(key_escape, true); });
+    g.age_run(0.2);         // about 530 steps to catch up
+    z.update();
+    EXPECT_TRUE(g.in_menu());
+    EXPECT_EQ(calls, 100) << "no step after the one in which Escape was seen";
+    EXPECT_NEAR(z.world.time, 100 * z.world.step, z.world.step / 2);
+}
+
 // Escape and then Enter on the menu's "Play Again" can arrive in one poll inside a step: the game
 // screen is entered again while its world is stepping. The new start waits for the frame's steps.
 TEST(ScreenZirn, EnteredAgainDuringTheStepsStartsACleanRun)
