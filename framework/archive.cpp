@@ -5,6 +5,7 @@
 #include "io/bounded_file.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -101,7 +102,8 @@ bool write_archive_to(FILE* archive, const std::vector<std::string>& inputs, int
             !write_block(archive, start, 4, scrambled) || !write_block(archive, end, 4, scrambled))
             return false;
     }
-    return true;
+    // Back to the end: a stream over memory measures what it holds by its position.
+    return std::fseek(archive, long(position), SEEK_SET) == 0;
 }
 
 const archive_entry* find_entry(const archive_reader& reader, const char* name)
@@ -125,8 +127,9 @@ void scramble_block(unsigned char* bytes, int n)
     }
 }
 
-bool write_archive(const char* archive_path, const std::vector<std::string>& inputs, int skip,
-                   bool scrambled)
+namespace {
+
+bool names_fit(const std::vector<std::string>& inputs, int skip)
 {
     // An archive its own reader would refuse is not written.
     if (skip < 0 || inputs.size() > size_t(max_archive_entries))
@@ -135,6 +138,36 @@ bool write_archive(const char* archive_path, const std::vector<std::string>& inp
         if (size_t(skip) > input.size() ||
             std::strlen(input.c_str() + skip) >= size_t(archive_name_size))
             return false;
+    return true;
+}
+
+}
+
+bool encode_archive(const std::vector<std::string>& inputs, int skip, bool scrambled,
+                    std::vector<unsigned char>& out)
+{
+    out.clear();
+    if (!names_fit(inputs, skip))
+        return false;
+    // A stream over memory, so that the one writer (which seeks back to fill the table) serves.
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* archive = open_memstream(&buffer, &size);
+    if (!archive)
+        return false;
+    bool written = write_archive_to(archive, inputs, skip, scrambled);
+    written = std::fclose(archive) == 0 && written;
+    if (written)
+        out.assign(buffer, buffer + size);
+    std::free(buffer);
+    return written;
+}
+
+bool write_archive(const char* archive_path, const std::vector<std::string>& inputs, int skip,
+                   bool scrambled)
+{
+    if (!names_fit(inputs, skip))
+        return false;
 
     FILE* archive = std::fopen(archive_path, "wb");
     if (!archive)

@@ -51,6 +51,11 @@ struct archive_reader
 [[nodiscard]] bool write_archive(const char* archive_path, const std::vector<std::string>& inputs,
                                  int skip, bool scrambled);
 
+// The bytes write_archive would write, built in memory (for a caller that saves them its own way,
+// atomically say). False, with `out` empty, for the same reasons.
+[[nodiscard]] bool encode_archive(const std::vector<std::string>& inputs, int skip, bool scrambled,
+                                  std::vector<unsigned char>& out);
+
 // Reads the header and table and keeps the file open for lookups; closes whatever the reader had
 // open before. False, leaving the reader empty, when the file cannot be opened or is not a regular
 // file, does not start with "d", or its table cannot be right: a count the file cannot hold or

@@ -182,7 +182,7 @@ screen* context::add_screen(std::unique_ptr<screen> s, const char* name)
     if (!s->init())
     {
         std::printf("failed to initialize screen: '%s'\n", s->name);
-        running = false;
+        fail();
     }
     screens.push_back(std::move(s));
     return screens.back().get();

@@ -53,8 +53,8 @@ public:
                             int fullscreen_width, int fullscreen_height, bool fullscreen);
 
     // For on_open: names the screen, gives it the context, input and registry pointers, calls its
-    // init() and appends it. A failed init prints "failed to initialize screen: '%s'\n" and clears
-    // `running`, so the program stops before its first frame; the screen is appended all the same.
+    // init() and appends it. A failed init prints "failed to initialize screen: '%s'\n" and calls
+    // fail(), so the program stops before its first frame; the screen is appended all the same.
     // Names longer than 63 bytes are cut. Returns the screen.
     screen* add_screen(std::unique_ptr<screen> s, const char* name);
 
@@ -63,6 +63,9 @@ public:
     void switch_screen(const char* name);
     // The loop ends after the current iteration.
     void quit() { running = false; }
+    // The loop ends after the current iteration and the program reports a failure: what stopped
+    // it has printed why.
+    void fail() { running = false; exit_status = 1; }
     // Seconds since the window system was initialised.
     double now() const;
     GLFWwindow* window_handle() const { return window; }
@@ -88,6 +91,7 @@ public:
     GLFWwindow* window = nullptr;
     std::unique_ptr<input_state> input;
     bool running = false;
+    int exit_status = 0;                            // the program's exit status; 1 after a failure
     std::vector<std::unique_ptr<screen>> screens;   // creation order
     int32_t current_screen = 0;
     std::unique_ptr<resource_registry> resources;

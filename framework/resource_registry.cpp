@@ -132,7 +132,7 @@ resource* resource_registry::load(const std::string& name, resource_loader loade
 
     if (!loaded)
     {
-        std::printf("[OVK] couldnt load texture\n");
+        std::printf("[OVK] couldnt load texture %s\n", name.c_str());
         ++failed_loads;
         return nullptr;
     }

@@ -51,7 +51,7 @@ public:
     // file. Otherwise the archive is asked first, then the file `name` itself; the new resource
     // goes into the newest scope. A failed load prints one line — "[OVK] couldnt read file %s\n"
     // when the file cannot be opened, is not a regular file (never waited on) or is larger than
-    // max_resource_file_size, "[OVK] couldnt load texture\n" when it does not decode (for
+    // max_resource_file_size, "[OVK] couldnt load texture %s\n" when it does not decode (for
     // every kind) — adds 1 to error_count() and returns null; nothing is stored, so the next
     // request tries again. Names are compared byte for byte, never normalised. A name already
     // holding a resource of another kind gives null (and counts nothing).

@@ -29,6 +29,9 @@ int main()
 
     context_zirn game;
     if (!game.open("RAD Irav", 800, 600, 640, 480, false))
+    {
         std::printf("context::open() failed\n");
-    return 0;
+        return 1;
+    }
+    return game.exit_status;
 }

@@ -12,8 +12,10 @@
 #include "game/game_keys.h"
 #include "game/save_file.h"
 #include "game/scene.h"
+#include "game/terminal_text.h"
 #include "level/asset_set.h"
 #include "level/level.h"
+#include "level/level_limits.h"
 #include "level/level_mesh.h"
 
 #include <cerrno>
@@ -88,6 +90,7 @@ void screen_zirn::enter()
     if (stepping)
     {
         run_active = false;
+        world.stop_advance = true;
         start_pending = true;
         return;
     }
@@ -103,16 +106,26 @@ void screen_zirn::start_level()
     clear_level(*level);
     // A replay can name any level file. Neither an unreadable level nor one that is not the
     // built-in level for level_index may be played: its index would reach past the best times.
-    if (!read_level(*level, ovk::data_path(path).c_str()) ||
-        !is_builtin_level(play->level_index, level->level_id))
+    // Nor one beyond the limits: its meshes would take minutes, or nothing would collide.
+    level_error error = level_error::none;
+    const char* why = nullptr;
+    level_limit limit = level_limit::none;
+    if (!read_level(*level, ovk::data_path(path).c_str(), &error))
+        why = level_error_text(error);
+    else if (!is_builtin_level(play->level_index, level->level_id))
+        why = "not the built-in level";
+    else if ((limit = check_level_limits(*level)) != level_limit::none)
+        why = level_limit_text(limit);
+    if (why)
     {
-        context->quit();
+        std::printf("couldnt start level %s: %s\n", printable_text(path).c_str(), why);
+        context->fail();
         return;
     }
     build_level_meshes(*scene, *level);
     if (!build(world, *level))
     {
-        context->quit();
+        context->fail();
         return;
     }
     reset(world);
@@ -173,6 +186,7 @@ void screen_zirn::on_key(int key, bool pressed)
         if (!play->replay_mode)
             play->last_result = result_failed;
         run_active = false;
+        world.stop_advance = true;
         start_pending = false;
         restart_pending = false;
         context->switch_screen("menu");
@@ -195,6 +209,7 @@ void screen_zirn::restart()
     if (stepping)
     {
         run_active = false;
+        world.stop_advance = true;
         restart_pending = true;
         return;
     }
@@ -269,6 +284,7 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
         if (event == outcome_finished || event == outcome_died)
         {
             run_active = false;
+            world.stop_advance = true;
             context->switch_screen("menu");
         }
         return;
@@ -277,6 +293,7 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
     if (event == outcome_died)
     {
         run_active = false;
+        world.stop_advance = true;
         context->switch_screen("menu");
         play->last_result = result_failed;
     }
@@ -285,6 +302,7 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
         // A death reported in the same step comes after this and finds the run over: the finish
         // stands.
         run_active = false;
+        world.stop_advance = true;
         int32_t t = bike->finish_time;
         int32_t index = play->level_index;
         if (index >= 0 && index < level_count)

@@ -17,6 +17,9 @@ constexpr double seconds_per_time_unit = 2.2893772893772897;
 constexpr double default_step = 0.0055;
 constexpr double step_base = 0.16499999999999998;   // step = step_base / rate
 constexpr int max_events = 200;                      // a full queue drops new events
+// The most wall-clock time one advance catches up, converted to steps; normal frames stay far
+// below it. Beyond it the simulation falls behind the clock instead of running ever longer frames.
+constexpr double max_catch_up_seconds = 0.25;
 
 // The model as a fresh bike holds it. Derived values are the double results of the computations
 // they are written as; the static_asserts in physics_world.cpp pin them.
@@ -157,6 +160,9 @@ struct physics_world
     std::unique_ptr<collision_world> collision;     // replaced on every build
     double time = 0;
     double start_clock = 0;                         // application clock at time 0, seconds
+    // Set by the owner (from on_outcome) when its run is over or its screen left: the advance in
+    // progress ends after the current step. advance clears it.
+    bool stop_advance = false;
     double step = default_step;
     int32_t food_eaten = 0;
     int32_t event_count = 0;
@@ -190,7 +196,9 @@ vec2 frame_axis(double angle);
 
 // Runs every whole step that fits between start_clock and `now` (seconds), less a lag of 1e-6
 // time units; calls on_outcome(3, 0) before each step of each live bike. Time advances even when
-// no bike is live.
+// no bike is live. At most max_catch_up_seconds of steps run per call: the rest is not caught up
+// later but given up, start_clock moving forward so that the simulation stands at `now`. Ends
+// early after the step in which the owner set stop_advance.
 void advance(physics_world& world, double now);
 // One step of one bike, at the world's current time (which the caller advances afterwards).
 void step_bike(physics_world& world, bike_state& bike);

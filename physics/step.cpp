@@ -15,6 +15,7 @@ static const vec2 rider_cut_normal = normalize(perp(vec2{ 0.49, 0.23 }));
 
 void advance(physics_world& world, double now)
 {
+    world.stop_advance = false;
     double target = (now - world.start_clock) / seconds_per_time_unit;
     if (target < clock_lag)
         target = 0;
@@ -22,6 +23,9 @@ void advance(physics_world& world, double now)
         target = target - clock_lag;
     if (world.time + world.step > target)
         return;
+    // Compared as doubles: a rate of 0 or infinity must not reach an integer conversion.
+    const double max_steps = (max_catch_up_seconds / seconds_per_time_unit) / world.step;
+    double steps_run = 0;
     do
     {
         // The owner may add bikes from its callback: the count is read again after every bike.
@@ -34,6 +38,19 @@ void advance(physics_world& world, double now)
             step_bike(world, bike);
         }
         world.time = world.time + world.step;
+        steps_run = steps_run + 1;
+        if (world.stop_advance)
+        {
+            world.stop_advance = false;
+            return;
+        }
+        // Steps slower than the clock would make every frame catch up longer than the last: past
+        // the budget the start clock slips to where the simulation stands, as after a pause.
+        if (!(steps_run < max_steps) && world.time + world.step <= target)
+        {
+            world.start_clock = now - (world.time + clock_lag) * seconds_per_time_unit;
+            return;
+        }
     } while (world.time + world.step <= target);
 }
 

@@ -116,7 +116,7 @@ static void ShippedSolutions(benchmark::State& state)
 }
 BENCHMARK(ShippedSolutions)->Unit(benchmark::kMillisecond);
 
-// The game's path: advance from a fresh start to ten wall-clock seconds later, the owner's
+// The game's path: advance from a fresh start through ten wall-clock seconds of frames, the owner's
 // callback setting the controls before every step as replay playback does.
 static void CatchUpTenSeconds(benchmark::State& state)
 {
@@ -147,7 +147,9 @@ static void CatchUpTenSeconds(benchmark::State& state)
         step_counter = 0;
         next = 0;
         long before = allocation_count();
-        advance(world, 10.0);
+        // Sixty frames a second: one advance catches up at most max_catch_up_seconds.
+        for (int frame = 1; frame <= 600; ++frame)
+            advance(world, frame / 60.0);
         allocs += allocation_count() - before;
         steps += step_counter;
     }

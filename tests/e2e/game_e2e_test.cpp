@@ -706,10 +706,9 @@ TEST(GameEndToEnd, ShippedSolutionsFinish)
         g.ctx->level_index = g.ctx->replay.level_file[4] - '1';
         g.ctx->switch_screen("zirn");
         ASSERT_TRUE(g.zirn().run_ready);
-        // One frame that catches up far past the recorded end.
+        // Frames as long as one advance may catch up, far past the recorded end.
         double seconds = (g.ctx->replay.last_step + 1000) * g.zirn().world.step * seconds_per_time_unit;
-        g.age_run(seconds);
-        g.zirn().update();
+        g.play_for(seconds);
         EXPECT_TRUE(g.in_menu());
         EXPECT_FALSE(g.zirn().bike->dead);
         EXPECT_EQ(g.zirn().bike->finish_time, g.ctx->replay.result);
@@ -750,5 +749,43 @@ TEST(GameEndToEnd, TestsWithoutADisplaySkip)
         EXPECT_NE(out.find("skipped, no GL window: DISPLAY is unset"), std::string::npos) << out;
         EXPECT_NE(out.find("[  SKIPPED ]"), std::string::npos) << out;
         EXPECT_EQ(out.find("[  FAILED  ]"), std::string::npos) << out;
+    }
+}
+
+// A missing picture or a broken font stops the game before its first frame. That is a failure:
+// the exit status says so, and the line names the file.
+TEST(GameEndToEnd, StartFailuresExitNonZeroNamingTheFile)
+{
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "needs Xvfb (scripts/setup installs it)";
+    x_server x;
+    ASSERT_TRUE(x.start()) << "no private X server";
+    struct start_case { const char* what; const char* file; bool remove; const char* message; };
+    const start_case cases[] = {
+        { "missing picture", "res/SKY.PNG", true, "[OVK] couldnt read file res/SKY.PNG\n" },
+        { "broken picture", "res/QEXIT.PNG", false, "[OVK] couldnt load texture res/QEXIT.PNG\n" },
+        { "broken font", "res/small.abc", false, "[OVK] couldnt load texture res/small.abc\n" },
+    };
+    for (const start_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        fill_game_directory(dir.path, game_data::fixture);
+        const std::string file = dir.path + "/" + c.file;
+        if (c.remove)
+            ASSERT_EQ(unlink(file.c_str()), 0);
+        else
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << "not what it claims to be";
+        const std::string log = dir.path + "/output.txt";
+        pid_t pid = spawn({ std::string(binary_dir()) + "/radirav" },
+                          { "DISPLAY=" + x.display, "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null",
+                            "XDG_DATA_HOME=" + dir.path, "RADIRAV_DATA_DIR=" + dir.path },
+                          "/", log);
+        EXPECT_EQ(wait_exit(pid, 30), 1);
+        stop_process(pid);
+        std::ifstream in(log);
+        const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_NE(output.find("failed to initialize screen"), std::string::npos) << output;
     }
 }

@@ -145,6 +145,14 @@ TEST(Archive, WritesNamesWithoutTheSkippedPrefixAndReadsEveryEntryBack)
     ASSERT_TRUE(ovk::write_archive(plain.c_str(), inputs, names_only, false));
     ASSERT_TRUE(ovk::write_archive(scrambled.c_str(), inputs, names_only, true));
 
+    // Built in memory (for an atomic save), the archive has the file's bytes exactly.
+    for (bool scramble : { false, true })
+    {
+        bytes encoded;
+        ASSERT_TRUE(ovk::encode_archive(inputs, names_only, scramble, encoded));
+        EXPECT_EQ(encoded, read_bytes(scramble ? scrambled : plain));
+    }
+
     ovk::archive_reader a, b;
     ASSERT_TRUE(ovk::open_archive(a, plain.c_str()));
     ASSERT_TRUE(ovk::open_archive(b, scrambled.c_str()));

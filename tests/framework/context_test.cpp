@@ -453,7 +453,7 @@ TEST(Context, ProgramWithoutDisplayReportsFailedOpen)
     int status = pclose(p);
     EXPECT_EQ(out, "context::open() failed\n");
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "a failure at start is not a success";
 }
 
 }

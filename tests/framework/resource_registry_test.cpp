@@ -123,11 +123,11 @@ TEST(ResourceRegistry, EveryFailedRequestPrintsAndCountsOnce)
         { [&] { EXPECT_EQ(registry.load_font(missing), nullptr); },
           "[OVK] couldnt read file " + missing + "\n" },
         { [&] { EXPECT_EQ(registry.load_texture(dir.file("noise.png")), nullptr); },
-          "[OVK] couldnt load texture\n" },
+          "[OVK] couldnt load texture " + dir.file("noise.png") + "\n" },
         { [&] { EXPECT_EQ(registry.load_texture(dir.file("photo.jpg")), nullptr); },
-          "[OVK] unsupported image extension: jpg\n[OVK] couldnt load texture\n" },
+          "[OVK] unsupported image extension: jpg\n[OVK] couldnt load texture " + dir.file("photo.jpg") + "\n" },
         { [&] { EXPECT_EQ(registry.load_font(dir.file("broken.abc")), nullptr); },
-          "[OVK] couldnt load texture\n" },
+          "[OVK] couldnt load texture " + dir.file("broken.abc") + "\n" },
         // Only regular files are read: a directory, a FIFO (whose open would wait for a writer)
         // or a device is refused as unreadable.
         { [&] { EXPECT_EQ(registry.load_font(dir.path), nullptr); },
@@ -142,7 +142,7 @@ TEST(ResourceRegistry, EveryFailedRequestPrintsAndCountsOnce)
           "[OVK] couldnt read file /dev/zero\n" },
         // A text of blank lines costs some forty times its size: a long one is refused.
         { [&] { EXPECT_EQ(registry.load_text(dir.file("long.txt")), nullptr); },
-          "[OVK] couldnt load texture\n" },
+          "[OVK] couldnt load texture " + dir.file("long.txt") + "\n" },
         { [&] { EXPECT_EQ(registry.load_texture(dir.path + "/.png"), nullptr); },
           "[OVK] couldnt read file " + dir.path + "/.png\n" },
     };
@@ -343,7 +343,7 @@ TEST(ResourceRegistry, AnAttachedArchiveIsAskedFirstAndMissesFallThrough)
     EXPECT_EQ(registry.error_count(), 0);
 
     EXPECT_EQ(captured([&] { EXPECT_EQ(registry.load_texture("bad.png"), nullptr); }),
-              "[OVK] couldnt load texture\n");
+              "[OVK] couldnt load texture bad.png\n");
     EXPECT_EQ(captured([&] { EXPECT_EQ(registry.load_texture("nowhere.png"), nullptr); }),
               "[OVK] couldnt read file nowhere.png\n");
     EXPECT_EQ(registry.error_count(), 2);

@@ -14,6 +14,7 @@
 #include "game/replay.h"
 #include "game/screen_zirn.h"
 #include "level/level.h"
+#include "level/level_limits.h"
 #include "level/level_mesh.h"
 #include "physics/headless_run.h"
 
@@ -259,6 +260,10 @@ inline bool feed_level(const uint8_t* data, size_t size)
     {
         check_accepted_level(lev);
         check_round_trip(lev);
+        // The game's limits run on every level it reads: any coordinates, counted within bounds.
+        check(count_outline_crossings(lev, max_outline_crossings + 1) <= max_outline_crossings + 1,
+              "the crossing count stops at its bound");
+        (void)check_level_limits(lev);
         ride(lev, data, size);
         return true;
     }

@@ -308,4 +308,17 @@ struct test_game
     {
         zirn().world.start_clock = ctx->now() - seconds;
     }
+
+    // Lets `seconds` of play pass in frames that each catch up 0.2 s (one advance runs at most
+    // max_catch_up_seconds), until they have passed or the game screen is left.
+    void play_for(double seconds)
+    {
+        const double frame = 0.2;
+        for (double done = 0; done < seconds && current() == &zirn(); done += frame)
+        {
+            physics_world& w = zirn().world;
+            w.start_clock = ctx->now() - (w.time * seconds_per_time_unit + frame);
+            zirn().update();
+        }
+    }
 };

@@ -91,13 +91,16 @@ TEST(ScreenZirn, RefusesALevelThatIsNotTheBuiltInOne)
         const char* what;
         int32_t level_index;
         const char* file;
+        const char* reason;
     };
     const refusal_case cases[] = {
-        { "identifier of another level", 1, "int01.lev" },
-        { "index past the table", 5, "int05.lev" },
-        { "negative index", -49, "int01.lev" },
-        { "missing file", 0, "int99.lev" },
-        { "not a level file", 0, "../res/chat.txt" },
+        { "identifier of another level", 1, "int01.lev", "not the built-in level" },
+        { "index past the table", 5, "int05.lev", "not the built-in level" },
+        { "negative index", -49, "int01.lev", "not the built-in level" },
+        { "missing file", 0, "int99.lev", "cannot open file" },
+        { "not a level file", 0, "../res/chat.txt", "not a level file" },
+        { "beyond the collision grid", 3, "int04.lev", "too large for the collision grid" },
+        { "too many outline crossings", 2, "int03.lev", "too many outline crossings" },
     };
     for (const refusal_case& c : cases)
     {
@@ -107,10 +110,30 @@ TEST(ScreenZirn, RefusesALevelThatIsNotTheBuiltInOne)
         start_played_run(g, 0);
         ASSERT_TRUE(g.zirn().run_ready);
         g.ctx->switch_screen("menu");
+        // Legal files the game cannot play: a floor 1e15 wide, two crossing 1000-vertex zigzags.
+        level wide = fixture_level(3, {});
+        wide.polygons.push_back(ground_polygon({ { -5e14, -20 }, { 5e14, -20 }, { 5e14, -30 }, { -5e14, -30 } }));
+        write_fixture_level(g.dir.path, 3, wide);
+        level crossing = fixture_level(2, {});
+        for (int along_y = 0; along_y < 2; ++along_y)
+        {
+            std::vector<vec2> zigzag;
+            for (int i = 0; i < 1000; ++i)
+            {
+                const double run = i * 0.1 + 0.037, rise = i % 2 ? 50 : 0;
+                zigzag.push_back(along_y ? vec2{ rise - 25, run - 50 } : vec2{ run - 50, rise - 25 });
+            }
+            crossing.polygons.push_back(ground_polygon(zigzag));
+        }
+        write_fixture_level(g.dir.path, 2, crossing);
 
         g.ctx->level_index = c.level_index;
         std::snprintf(g.ctx->level_file, sizeof g.ctx->level_file, "%s", c.file);
+        testing::internal::CaptureStdout();
         g.ctx->switch_screen("zirn");
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, std::string("couldnt start level lev/") + c.file + ": " + c.reason + "\n");
+        EXPECT_EQ(g.ctx->exit_status, 1);
         screen_zirn& z = g.zirn();
         EXPECT_FALSE(g.ctx->running) << "the program ends";
         EXPECT_FALSE(z.run_ready);
@@ -315,8 +338,7 @@ TEST(ScreenZirn, RealRunsFinishAndDie)
         start_played_run(g, 1);
         screen_zirn& z = g.zirn();
         g.ctx->input->keys[key_up] = c.throttle;
-        g.age_run(30);
-        z.update();
+        g.play_for(30);
         ASSERT_TRUE(g.in_menu()) << "the run ended within 30 seconds";
         if (c.finished)
         {
@@ -360,8 +382,7 @@ TEST(ScreenZirn, PlaybackReproducesARecordedRun)
     z.update();
     keys[key_down] = 0;
     keys[key_up] = 1;
-    g.zirn().world.start_clock -= 20;
-    z.update();
+    g.play_for(20);
     ASSERT_TRUE(g.in_menu());
     const int32_t finish = z.bike->finish_time;
     ASSERT_GT(finish, 0);
@@ -375,8 +396,7 @@ TEST(ScreenZirn, PlaybackReproducesARecordedRun)
     g.ctx->last_result = 555;
     g.ctx->switch_screen("zirn");
     EXPECT_EQ(z.bike->finish_time, 0);
-    g.age_run(30);
-    z.update();
+    g.play_for(30);
     EXPECT_TRUE(g.in_menu());
     EXPECT_EQ(z.bike->finish_time, finish);
     EXPECT_EQ(g.ctx->last_result, 555) << "playback leaves the result alone";
@@ -405,8 +425,7 @@ TEST(ScreenZirn, PlaybackEndsWhenThePlayedRunEndsEarly)
         g.ctx->level_index = 0;
         builtin_level_file(g.ctx->level_file, 0);
         g.ctx->switch_screen("zirn");
-        g.age_run(30);
-        g.zirn().update();
+        g.play_for(30);
         EXPECT_TRUE(g.zirn().bike->dead || g.zirn().bike->finish_time > 0);
         EXPECT_TRUE(g.in_menu());
         EXPECT_EQ(g.ctx->last_result, 321);
@@ -467,7 +486,7 @@ TEST(ScreenZirn, RestartDuringTheStepsStartsACleanRun)
     g.ctx->input->keys[key_up] = 1;
     int calls = 0;
     deliver_before_hundredth_step(z, calls, [&] { z.on_key(key_enter, true); });
-    g.age_run(2);           // about 5000 steps to catch up
+    g.age_run(2);           // more steps than one advance may run
     z.update();
     ASSERT_GE(calls, 100);
     // The steps the old advance still ran belong to no run: nothing counted or recorded, and the
@@ -486,7 +505,23 @@ TEST(ScreenZirn, RestartDuringTheStepsStartsACleanRun)
     EXPECT_GT(g.ctx->step_counter, 100);
 }
 
-// Escape and then Enter on the menu's "Play Again" reaching the screens inside a step: the game
+// With steps slower than the clock, Escape took a minute: the frame's catch-up went on stepping a
+// run that was already over. Escape, seen by the poll inside a step, now ends the steps there.
+TEST(ScreenZirn, EscapeEndsTheStepsInProgress)
+{
+    test_game g;
+    start_played_run(g, 0);
+    screen_zirn& z = g.zirn();
+    int calls = 0;
+    deliver_before_hundredth_step(z, calls, [&] { z.on_key(key_escape, true); });
+    g.age_run(0.2);         // about 530 steps to catch up
+    z.update();
+    EXPECT_TRUE(g.in_menu());
+    EXPECT_EQ(calls, 100) << "no step after the one in which Escape was seen";
+    EXPECT_NEAR(z.world.time, 100 * z.world.step, z.world.step / 2);
+}
+
+// Escape and then Enter on the menu's "Play Again" can arrive in one poll inside a step: the game
 // screen is entered again while its world is stepping. The new start waits for the frame's steps.
 // (The menu takes keys only once it has drawn a frame; here it draws one in between.)
 TEST(ScreenZirn, EnteredAgainDuringTheStepsStartsACleanRun)
@@ -525,6 +560,7 @@ TEST(ScreenZirn, MissingPictureFailsInit)
               std::string::npos)
         << out;
     EXPECT_FALSE(g.ctx->running) << "no frame runs";
+    EXPECT_EQ(g.ctx->exit_status, 1) << "the program reports the failure";
 }
 
 TEST(ScreenZirn, ZoomKeys)

@@ -71,6 +71,20 @@ TEST(HeadlessRun, MatchesTheClockDrivenGame)
     EXPECT_EQ(finished, ride.finish_time);
     EXPECT_EQ(step_counter, ride.steps);
     EXPECT_EQ(hash_bike(bike), ride.final_hash);
+
+    // Frames far apart (a slow machine, a stalled window): every advance reaches its cap and the
+    // clock slips, yet the steps and their controls are the same, and so is the run.
+    reset(world);
+    set_start_clock(world, 5.0);
+    step_counter = 0;
+    playback_index = 0;
+    finished = 0;
+    for (int frame = 1; finished == 0 && frame < 60 * 60; ++frame)
+        advance(world, 5.0 + frame * 2.0);
+    EXPECT_EQ(finished, ride.finish_time);
+    EXPECT_EQ(step_counter, ride.steps);
+    EXPECT_EQ(hash_bike(bike), ride.final_hash);
+    EXPECT_GT(world.start_clock, 5.0 + 100) << "the clock slipped on every frame";
 }
 
 // Pinned across builds: a Debug or sanitizer build must give the Release build's trajectory.

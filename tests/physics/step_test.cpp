@@ -68,8 +68,8 @@ TEST(Advance, RunsOnlyWholeStepsBehindTheClock)
     EXPECT_EQ(w.world.time, step);
     EXPECT_EQ(w.before_step_calls, 1);
 
-    // Catching up one wall-clock second: the loop's own sum decides the count.
-    const double now = 101;
+    // Catching up a fifth of a wall-clock second: the loop's own sum decides the count.
+    const double now = 100.2;
     advance(w.world, now);
     double target = (now - 100) / seconds_per_time_unit - 1e-6;
     double t = step;
@@ -81,8 +81,49 @@ TEST(Advance, RunsOnlyWholeStepsBehindTheClock)
     }
     EXPECT_EQ(w.world.time, t);
     EXPECT_EQ(w.before_step_calls, expected);
-    EXPECT_GT(expected, 2600);
-    EXPECT_LT(expected, 2700);
+    EXPECT_GT(expected, 520);
+    EXPECT_LT(expected, 540);
+    EXPECT_EQ(w.world.start_clock, 100) << "below the budget nothing slips";
+}
+
+// A step slower than the clock made every frame catch up longer than the last (a minute for
+// Escape to be seen). One advance now runs at most max_catch_up_seconds of steps and lets the
+// start clock slip by the rest, as if the game had been paused.
+TEST(Advance, CatchUpIsCappedAndTheClockSlips)
+{
+    level lev = empty_level();
+    bike_world w(lev);
+    set_start_clock(w.world, 100);
+    const double budget_steps = max_catch_up_seconds / seconds_per_time_unit / w.world.step;
+
+    advance(w.world, 100 + 3600);
+    EXPECT_EQ(w.before_step_calls, int(std::ceil(budget_steps)));
+    EXPECT_NEAR(w.world.time, w.before_step_calls * w.world.step, w.world.step / 100);
+    // The simulation now stands at the clock: the same moment runs nothing more ...
+    const int after_cap = w.before_step_calls;
+    advance(w.world, 100 + 3600);
+    EXPECT_EQ(w.before_step_calls, after_cap);
+    // ... and a later frame runs only what its own time asks for.
+    advance(w.world, 100 + 3600 + 0.1);
+    const int frame_steps = w.before_step_calls - after_cap;
+    EXPECT_GT(frame_steps, 250);
+    EXPECT_LT(frame_steps, 280);
+}
+
+TEST(Advance, OwnerStopsTheStepsInProgress)
+{
+    level lev = empty_level();
+    bike_world w(lev);
+    w.world.on_outcome = [&](int32_t kind, int32_t) {
+        if (kind == outcome_before_step && ++w.before_step_calls == 10)
+            w.world.stop_advance = true;
+    };
+    advance(w.world, 0.2);
+    EXPECT_EQ(w.before_step_calls, 10) << "the step that asked still runs, no later one";
+    EXPECT_EQ(w.world.time, 10 * w.world.step);
+    EXPECT_FALSE(w.world.stop_advance) << "the next advance runs again";
+    advance(w.world, 0.2);
+    EXPECT_GT(w.before_step_calls, 500);
 }
 
 TEST(Advance, TimeRunsOnWithoutLiveBikes)

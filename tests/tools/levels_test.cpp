@@ -3,6 +3,7 @@
 // make_levels, and is finished by its replay at exactly the recorded time.
 #include "game/replay.h"
 #include "level/level.h"
+#include "level/level_limits.h"
 #include "physics/collision_world.h"
 #include "physics/headless_run.h"
 #include "physics/physics_world.h"
@@ -80,6 +81,7 @@ TEST(BuiltinLevels, ReadBackCompleteAndFitTheGrid)
         EXPECT_LE(lev.bounds_max.x - lev.bounds_min.x, 170);
         EXPECT_LE(lev.bounds_max.y - lev.bounds_min.y, 170);
         EXPECT_LT(c.edge_count, max_edges) << "the edge table overflowed";
+        EXPECT_EQ(check_level_limits(lev), level_limit::none) << "the game would refuse it";
     }
 }
 

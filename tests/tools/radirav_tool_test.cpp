@@ -49,10 +49,15 @@ void put_file(const std::string& path, const bytes& b)
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-// Runs the built tool with `args` in `cwd`, through the command `wrapper` when one is given (it
-// is looked up on PATH); its output goes through files in `dir`.
-tool_result run_tool(const temp_dir& dir, std::vector<std::string> args,
-                     std::vector<std::string> wrapper = {})
+// Where the tool's standard output goes: a file in `dir` (read back into `out`), /dev/full, or
+// nowhere (closed, as with >&-).
+enum class output_to { file, full_device, closed };
+
+// Runs the built tool with `args` in `dir`; its output goes through files in `dir`. With
+// `timeout_seconds`, under timeout(1): a hang ends with status 124. Through the command `wrapper`
+// when one is given (looked up on PATH).
+tool_result run_tool(const temp_dir& dir, std::vector<std::string> args, output_to stdout_to = output_to::file,
+                     int timeout_seconds = 0, std::vector<std::string> wrapper = {})
 {
     std::string tool = std::string(binary_dir()) + "/radirav-tool";
     if (!wrapper.empty())
@@ -64,23 +69,36 @@ tool_result run_tool(const temp_dir& dir, std::vector<std::string> args,
     const std::string out = dir.file(".out"), err = dir.file(".err");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (stdout_to == output_to::file)
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    else if (stdout_to == output_to::full_device)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_addclose(&actions, 1);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, dir.path.c_str());
-    std::vector<char*> argv{ const_cast<char*>(tool.c_str()) };
+    const std::string timeout = "timeout", limit = std::to_string(timeout_seconds);
+    std::vector<char*> argv;
+    if (timeout_seconds > 0)
+    {
+        argv.push_back(const_cast<char*>(timeout.c_str()));
+        argv.push_back(const_cast<char*>(limit.c_str()));
+    }
+    argv.push_back(const_cast<char*>(tool.c_str()));
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     tool_result r;
     pid_t pid = 0;
-    if (posix_spawnp(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ) == 0)
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
     {
         int status = 0;
         waitpid(pid, &status, 0);
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    r.out = slurp(out);
+    if (stdout_to == output_to::file)
+        r.out = slurp(out);
     r.err = slurp(err);
     return r;
 }
@@ -139,6 +157,15 @@ replay record_run(level lev, const std::vector<control_frame>& controls, int32_t
 }
 
 const std::vector<control_frame> full_throttle = { { 0, 1, 0, 0, 0, 0 } };
+
+// A solid polygon from points as stored (y down).
+polygon outline_of(std::vector<vec2> points)
+{
+    polygon p;
+    p.vertices = std::move(points);
+    p.vertex_count = uint32_t(p.vertices.size());
+    return p;
+}
 
 struct RadiravToolFiles : ::testing::Test
 {
@@ -544,9 +571,208 @@ TEST_F(RadiravToolFiles, HostileFilesAreRefusedQuicklyAndInBoundedMemory)
         for (const std::string& a : c.args)
             joined += a + " ";
         SCOPED_TRACE(joined);
-        const tool_result r = run_tool(dir, c.args, limits);
+        const tool_result r = run_tool(dir, c.args, output_to::file, 0, limits);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_TRUE(contains(r.err, c.said)) << r.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.dat")));
+}
+
+// Every subcommand reported success when its output was lost: a closed stdout (>&-), /dev/full,
+// a full disk. The final flush and close are checked; lost output exits 2 with a message.
+TEST_F(RadiravToolFiles, LostOutputIsAFailure)
+{
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("res")));
+    put_file(dir.file("res/a.txt"), { 'h', 'i' });
+    ASSERT_EQ(run_tool(dir, { "archive", "pack", "pack.dat", "res/a.txt" }).status, 0);
+    ASSERT_TRUE(write_replay(record_run(tiny_level(), full_throttle, 100000), dir.file("finish.rek").c_str()));
+    const progress p = { { 6000, -1, -1, -1, -1 }, { 87, 83, 290, 262, 32, 9 } };
+    ASSERT_TRUE(write_progress(p, dir.file("state.dat").c_str()));
+    const std::string packed = slurp(dir.file("pack.dat"));
+
+    const std::vector<std::vector<std::string>> commands = {
+        { "--help" },
+        { "level", "info", "lev/tiny.lev" },
+        { "level", "check", "lev/tiny.lev", "--json" },
+        { "replay", "info", "finish.rek", "--frames" },
+        { "replay", "verify", "finish.rek" },
+        { "trace", "lev/tiny.lev", "finish.rek", "--at", "3" },
+        { "archive", "pack", "again.dat", "res/a.txt" },
+        { "archive", "list", "pack.dat" },
+        { "archive", "extract", "pack.dat", "res/a.txt", "-o", "a.out" },
+        { "progress", "show" },
+    };
+    for (output_to where : { output_to::full_device, output_to::closed })
+        for (const std::vector<std::string>& c : commands)
+        {
+            SCOPED_TRACE(c[0] + " " + (c.size() > 1 ? c[1] : "") +
+                         (where == output_to::closed ? " >&-" : " >/dev/full"));
+            tool_result r = run_tool(dir, c, where);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_TRUE(contains(r.err, "radirav-tool: cannot write the output: ")) << r.err;
+        }
+    // With stdout closed, the archive being written must not take its place and receive the text.
+    EXPECT_EQ(slurp(dir.file("again.dat")), packed);
+}
+
+// A replay's level name, archive entry names and level names are untrusted: a name that retitles
+// or clears the terminal, or forges a line, is printed escaped.
+TEST_F(RadiravToolFiles, UntrustedNamesAreEscaped)
+{
+    const std::string hostile = "\x1b]0;PWNED\x07\x1b[2J\nmatch: yes";
+    replay r = record_run(tiny_level(), full_throttle, 100000);
+    std::snprintf(r.level_file, sizeof r.level_file, "%s", hostile.c_str());
+    ASSERT_TRUE(write_replay(r, dir.file("hostile.rek").c_str()));
+    level named = tiny_level();
+    std::snprintf(named.level_name, sizeof named.level_name, "%s", hostile.c_str());
+    ASSERT_TRUE(write_level(named, dir.file("named.lev").c_str()));
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("res")));
+    put_file(dir.file("res/" + hostile), { 'x' });
+    ASSERT_EQ(run_tool(dir, { "archive", "pack", "names.dat", "res/" + hostile, "--skip", "4" }).status, 0);
+
+    const std::string escaped = "\\x1b]0;PWNED\\x07\\x1b[2J\\x0amatch: yes";
+    const std::vector<std::vector<std::string>> commands = {
+        { "replay", "info", "hostile.rek" },
+        { "replay", "verify", "hostile.rek" },
+        { "trace", "named.lev", "hostile.rek", "--at", "1" },
+        { "level", "info", "named.lev" },
+        { "archive", "list", "names.dat" },
+        { "archive", "extract", "names.dat", hostile, "-o", "x.out" },
+        { "level", "check", hostile },
+    };
+    for (const std::vector<std::string>& c : commands)
+    {
+        SCOPED_TRACE(c[0] + " " + c[1]);
+        tool_result t = run_tool(dir, c);
+        const std::string all = t.out + t.err;
+        for (char ch : all)
+            EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << "control byte " << int(ch) << ": " << all;
+        EXPECT_FALSE(contains(all, "\nmatch: yes")) << all;
+        if (c[1] != "verify" && c[0] != "trace")
+        {
+            EXPECT_TRUE(contains(all, escaped)) << all;
+        }
+    }
+}
+
+// Packing over an existing archive with a missing input deleted it; packing a file into itself
+// replaced it by an archive of itself.
+TEST_F(RadiravToolFiles, ArchivePackNeverDestroysFiles)
+{
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("res")));
+    put_file(dir.file("res/a.txt"), { 'h', 'i' });
+    ASSERT_EQ(run_tool(dir, { "archive", "pack", "b.dat", "res/a.txt" }).status, 0);
+    const std::string before = slurp(dir.file("b.dat"));
+    std::filesystem::create_hard_link(dir.file("res/a.txt"), dir.file("link.txt"));
+
+    struct pack_case { std::vector<std::string> args; const char* kept; const char* what; };
+    const pack_case cases[] = {
+        { { "b.dat", "res/a.txt", "res/missing" }, "b.dat", "a missing input" },
+        { { "res/a.txt", "res/a.txt" }, "res/a.txt", "the output is the input" },
+        { { "./res/a.txt", "res/a.txt" }, "res/a.txt", "the same file by another path" },
+        { { "link.txt", "res/a.txt" }, "res/a.txt", "a hard link to an input" },
+    };
+    for (const pack_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string kept = slurp(dir.file(c.kept));
+        std::vector<std::string> args = { "archive", "pack" };
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(run_tool(dir, args).status, 2);
+        EXPECT_EQ(slurp(dir.file(c.kept)), kept);
+    }
+    EXPECT_EQ(slurp(dir.file("b.dat")), before);
+    EXPECT_EQ(slurp(dir.file("res/a.txt")), "hi");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        EXPECT_NE(entry.path().extension(), ".tmp") << "a temporary file left behind: " << entry.path();
+}
+
+// A 55-byte replay asking for two billion steps ran for most of an hour in silence. Runs are
+// bounded by --max-steps (default about an hour of game time), and larger bounds are refused.
+TEST_F(RadiravToolFiles, RunsAreBoundedByMaxSteps)
+{
+    replay endless;
+    std::strcpy(endless.level_file, "tiny.lev");
+    endless.last_step = 2147483646;
+    endless.result = -1;
+    append_frame(endless, 0, { 0, 0, 0, 0, 0 });
+    ASSERT_TRUE(write_replay(endless, dir.file("endless.rek").c_str()));
+    ASSERT_EQ(slurp(dir.file("endless.rek")).size(), 55u);
+    const replay finished = record_run(tiny_level(), full_throttle, 100000);
+    ASSERT_TRUE(write_replay(finished, dir.file("finish.rek").c_str()));
+
+    struct bound_case { std::vector<std::string> args; int status; const char* message; };
+    const bound_case cases[] = {
+        { { "replay", "verify", "endless.rek" }, 1, "asks for 2147483647 steps, more than --max-steps 9500000" },
+        { { "replay", "verify", "finish.rek", "--max-steps", "100" }, 1, "more than --max-steps 100" },
+        { { "replay", "verify", "finish.rek", "--max-steps", "9500001" }, 2, "is more than 9500000 steps" },
+        { { "replay", "verify", "finish.rek", "--max-steps", "0" }, 2, "--max-steps takes a whole number" },
+        { { "trace", "lev/tiny.lev", "endless.rek", "--at", "9500001" }, 2, "--at 9500001 is beyond --max-steps 9500000" },
+        { { "trace", "lev/tiny.lev", "endless.rek", "--at", "5,200", "--max-steps", "100" }, 2, "beyond --max-steps 100" },
+        { { "trace", "lev/tiny.lev", "endless.rek", "--at", "5", "--max-steps", "99999999999" }, 2, "is more than 9500000" },
+    };
+    for (const bound_case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        tool_result r = run_tool(dir, c.args, output_to::file, 20);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    }
+    EXPECT_EQ(run_tool(dir, { "replay", "verify", "finish.rek", "--max-steps",
+                              std::to_string(finished.last_step + 1) }).status, 0);
+    EXPECT_EQ(run_tool(dir, { "trace", "lev/tiny.lev", "endless.rek", "--at", "100", "--max-steps", "100" }).status, 0);
+}
+
+// The game refuses levels beyond its limits; level check says why, and replay verify answers no
+// (1) for a level that is refused, 2 only for one that cannot be read.
+TEST_F(RadiravToolFiles, LevelsBeyondTheGamesLimits)
+{
+    level wide = tiny_level();
+    wide.polygons.push_back(outline_of({ { -1e15, 10 }, { 1e15, 10 }, { 1e15, 20 }, { -1e15, 20 } }));
+    level far = tiny_level();
+    const double huge = 1e308;
+    // Each vertex's x + y is small, so the checksum holds.
+    far.polygons.push_back(outline_of({ { -huge, huge }, { huge, -huge }, { 0, 1 } }));
+    level crossing = tiny_level();
+    for (int along_y = 0; along_y < 2; ++along_y)
+    {
+        std::vector<vec2> zigzag;
+        for (int i = 0; i < 1000; ++i)
+        {
+            const double run = i * 0.1 + 0.037, rise = i % 2 ? 50 : 0;
+            zigzag.push_back(along_y ? vec2{ rise - 25, run - 50 } : vec2{ run - 50, rise - 25 });
+        }
+        crossing.polygons.push_back(outline_of(zigzag));
+    }
+    ASSERT_TRUE(write_level(wide, dir.file("lev/wide.lev").c_str()));
+    ASSERT_TRUE(write_level(far, dir.file("lev/far.lev").c_str()));
+    ASSERT_TRUE(write_level(crossing, dir.file("lev/crossing.lev").c_str()));
+
+    tool_result check = run_tool(dir, { "level", "check", "lev/tiny.lev", "lev/wide.lev", "lev/far.lev",
+                                        "lev/crossing.lev" }, output_to::file, 20);
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "lev/tiny.lev: ok\n"
+                         "lev/wide.lev: too large for the collision grid\n"
+                         "lev/far.lev: too large for the collision grid\n"
+                         "lev/crossing.lev: too many outline crossings\n");
+    tool_result info = run_tool(dir, { "level", "info", "lev/crossing.lev", "--json" });
+    EXPECT_EQ(info.status, 1);
+    EXPECT_EQ(info.out, "{\"accepted\":false,\"reason\":\"too many outline crossings\"}\n");
+
+    replay r = record_run(tiny_level(), full_throttle, 100000);
+    struct verify_case { const char* level_file; int status; const char* message; };
+    const verify_case cases[] = {
+        { "wide.lev", 1, "level lev/wide.lev: too large for the collision grid" },
+        { "crossing.lev", 1, "level lev/crossing.lev: too many outline crossings" },
+        { "absent.lev", 2, "level lev/absent.lev: cannot open file" },
+    };
+    for (const verify_case& c : cases)
+    {
+        SCOPED_TRACE(c.level_file);
+        std::strcpy(r.level_file, c.level_file);
+        ASSERT_TRUE(write_replay(r, dir.file("run.rek").c_str()));
+        tool_result v = run_tool(dir, { "replay", "verify", "run.rek" }, output_to::file, 20);
+        EXPECT_EQ(v.status, c.status);
+        EXPECT_TRUE(contains(v.err, c.message)) << v.err;
+    }
 }

@@ -49,7 +49,7 @@ command_line parse_command_line(int argc, char** argv, const std::set<std::strin
 
 int usage_error(const char* usage, const std::string& problem)
 {
-    std::fprintf(stderr, "radirav-tool: %s\n%s", problem.c_str(), usage);
+    std::fprintf(stderr, "radirav-tool: %s\n%s", printable_text(problem).c_str(), usage);
     return exit_usage;
 }
 

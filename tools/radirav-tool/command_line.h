@@ -2,6 +2,8 @@
 // and the exit codes.
 #pragma once
 
+#include "game/terminal_text.h"
+
 #include <map>
 #include <optional>
 #include <set>
@@ -30,7 +32,7 @@ struct command_line
 command_line parse_command_line(int argc, char** argv, const std::set<std::string>& valued,
                                 const std::set<std::string>& switches);
 
-// Prints `usage` to stderr with the problem, and returns exit_usage.
+// Prints `usage` to stderr with the problem (its untrusted bytes escaped), and returns exit_usage.
 int usage_error(const char* usage, const std::string& problem);
 
 // What a subcommand returns before its work: for --help, `usage` printed to stdout and exit_ok;

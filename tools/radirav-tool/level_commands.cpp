@@ -3,6 +3,7 @@
 #include "tools/radirav-tool/json.h"
 
 #include "level/level.h"
+#include "level/level_limits.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,12 +16,13 @@ const char* const info_usage =
     "  Reads a level file as the game does. On acceptance prints its version, identifier, names,\n"
     "  polygons (passive flag and vertices, file coordinates: y down), objects (y up, as held in\n"
     "  memory), decoration count, bounds and the checksum computed from its contents; otherwise the\n"
-    "  first check that refused it. Exit 0 accepted, 1 refused, 2 unreadable or bad usage.\n";
+    "  first check that refused it, or the limit the game refuses it for (too many outline crossings,\n"
+    "  too large for the collision grid). Exit 0 accepted, 1 refused, 2 unreadable or bad usage.\n";
 
 const char* const check_usage =
     "usage: radirav-tool level check FILE... [--json]\n"
-    "  One line per file: ok, or the reason it is refused. Exit 0 when all are accepted, 1 when one\n"
-    "  is refused, 2 when one cannot be read at all.\n";
+    "  One line per file: ok, or the reason it is refused (by the format or by the game's limits).\n"
+    "  Exit 0 when all are accepted, 1 when one is refused, 2 when one cannot be read at all.\n";
 
 std::string field_text(const char* field, size_t size)
 {
@@ -37,6 +39,15 @@ const char* kind_name(int32_t kind)
     case object_start: return "start";
     }
     return "unknown";
+}
+
+// Why the game would refuse the level: the reader's check, then the limits; null when accepted.
+const char* refusal(bool read, level_error why, const level& lev)
+{
+    if (!read)
+        return level_error_text(why);
+    const level_limit limit = check_level_limits(lev);
+    return limit == level_limit::none ? nullptr : level_limit_text(limit);
 }
 
 // The checksum as the reader computed it: over objects with y as stored in the file.
@@ -95,12 +106,12 @@ void print_level_json(const level& lev, double checksum)
 
 void print_level_text(const std::string& path, const level& lev, double checksum)
 {
-    std::printf("%s: accepted\n", path.c_str());
+    std::printf("%s: accepted\n", printable_text(path).c_str());
     std::printf("version: %d\n", lev.version);
     std::printf("level_id: %d\n", lev.level_id);
-    std::printf("level_name: %s\n", field_text(lev.level_name, sizeof lev.level_name).c_str());
-    std::printf("ground: %s, sky: %s\n", field_text(lev.ground_name, sizeof lev.ground_name).c_str(),
-                field_text(lev.sky_name, sizeof lev.sky_name).c_str());
+    std::printf("level_name: %s\n", printable_text(field_text(lev.level_name, sizeof lev.level_name)).c_str());
+    std::printf("ground: %s, sky: %s\n", printable_text(field_text(lev.ground_name, sizeof lev.ground_name)).c_str(),
+                printable_text(field_text(lev.sky_name, sizeof lev.sky_name)).c_str());
     std::printf("polygons: %zu\n", lev.polygons.size());
     for (size_t i = 0; i < lev.polygons.size(); i++)
     {
@@ -136,26 +147,27 @@ int level_info(int argc, char** argv)
     const std::string& path = line.positional[0];
     level lev;
     level_error why = level_error::none;
-    if (!read_level(lev, path.c_str(), &why))
+    const bool read = read_level(lev, path.c_str(), &why);
+    if (why == level_error::cannot_open)
     {
-        if (why == level_error::cannot_open)
-        {
-            std::fprintf(stderr, "radirav-tool: cannot open %s\n", path.c_str());
-            return exit_usage;
-        }
-        if (why == level_error::not_regular || why == level_error::too_large)
-        {
-            std::fprintf(stderr, "radirav-tool: %s: %s\n", path.c_str(), level_error_text(why));
-            return exit_usage;
-        }
+        std::fprintf(stderr, "radirav-tool: cannot open %s\n", printable_text(path).c_str());
+        return exit_usage;
+    }
+    if (why == level_error::not_regular || why == level_error::too_large)
+    {
+        std::fprintf(stderr, "radirav-tool: %s: %s\n", printable_text(path).c_str(), level_error_text(why));
+        return exit_usage;
+    }
+    if (const char* reason = refusal(read, why, lev))
+    {
         if (line.json)
         {
             json_writer j;
-            j.begin_object().key("accepted").boolean(false).key("reason").string(level_error_text(why)).end_object();
+            j.begin_object().key("accepted").boolean(false).key("reason").string(reason).end_object();
             print_output(j.text());
         }
         else
-            std::printf("%s: refused: %s\n", path.c_str(), level_error_text(why));
+            std::printf("%s: refused: %s\n", printable_text(path).c_str(), reason);
         return exit_negative;
     }
     const double checksum = file_checksum(lev);
@@ -181,20 +193,21 @@ int level_check(int argc, char** argv)
     {
         level lev;
         level_error why = level_error::none;
-        const bool accepted = read_level(lev, path.c_str(), &why);
-        refused = refused || !accepted;
+        const bool read = read_level(lev, path.c_str(), &why);
+        const char* reason = refusal(read, why, lev);
+        refused = refused || reason;
         unreadable = unreadable || why == level_error::cannot_open || why == level_error::not_regular ||
                      why == level_error::too_large;
         if (line.json)
         {
             j.begin_object();
             j.key("file").string(path);
-            j.key("accepted").boolean(accepted);
-            j.key("reason").string(level_error_text(why));
+            j.key("accepted").boolean(!reason);
+            j.key("reason").string(reason ? reason : level_error_text(level_error::none));
             j.end_object();
         }
         else
-            std::printf("%s: %s\n", path.c_str(), accepted ? "ok" : level_error_text(why));
+            std::printf("%s: %s\n", printable_text(path).c_str(), reason ? reason : "ok");
     }
     j.end_array().end_object();
     if (line.json)

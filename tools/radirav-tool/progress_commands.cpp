@@ -97,7 +97,7 @@ int progress_show(int argc, char** argv)
     // The first MiB, as the game reads it: past it only the bindings of an absurd count could lie.
     if (!read_file_bytes(path.c_str(), bytes, size_t(1) << 20, &outcome))
     {
-        std::fprintf(stderr, "radirav-tool: cannot open %s: %s\n", path.c_str(),
+        std::fprintf(stderr, "radirav-tool: cannot open %s: %s\n", printable_text(path).c_str(),
                      file_outcome_text(outcome).c_str());
         return exit_usage;
     }

@@ -15,12 +15,14 @@ const char* const info_usage =
     "  every frame (step and controls). Exit 0 valid, 1 checksum mismatch, 2 not a usable replay.\n";
 
 const char* const verify_usage =
-    "usage: radirav-tool replay verify FILE [--levels DIR] [--json]\n"
+    "usage: radirav-tool replay verify FILE [--levels DIR] [--max-steps N] [--json]\n"
     "  Refuses a replay whose checksum fails; otherwise plays it back headless on\n"
     "  DIR/<level file> (default DIR: lev), its frames applied before each step as the game's\n"
     "  playback applies them, over every step the recording sampled or until the run ends, and\n"
-    "  compares the outcome with the stored result. Exit 0 valid and matching, 1 otherwise,\n"
-    "  2 when the replay or the level cannot be read.\n";
+    "  compares the outcome with the stored result. A replay that asks for more than N steps\n"
+    "  (default and most 9500000, about an hour of game time) is not played. Exit 0 valid and\n"
+    "  matching, 1 otherwise (also for a level the game refuses, or too many steps), 2 when the\n"
+    "  replay or the level cannot be read.\n";
 
 const char* outcome_name(run_outcome o)
 {
@@ -94,7 +96,7 @@ int replay_info(int argc, char** argv)
     else
     {
         std::printf("checksum: %s\n", valid ? "valid" : "MISMATCH (tampered)");
-        std::printf("level_file: %s\n", r.level_file);
+        std::printf("level_file: %s\n", printable_text(r.level_file).c_str());
         std::printf("result: %d%s\n", r.result, r.result == -1 ? " (no finish)" : "");
         std::printf("last_step: %d\n", r.last_step);
         std::printf("frames: %zu\n", r.frames.size());
@@ -107,12 +109,16 @@ int replay_info(int argc, char** argv)
 
 int replay_verify(int argc, char** argv)
 {
-    command_line line = parse_command_line(argc, argv, { "--levels" }, {});
+    command_line line = parse_command_line(argc, argv, { "--levels", "--max-steps" }, {});
     if (std::optional<int> done = help_or_error(line, verify_usage))
         return *done;
     if (line.positional.size() != 1)
         return usage_error(verify_usage, "expected one replay file");
     const std::string* levels = line.option("--levels");
+    int32_t max_steps = 0;
+    std::string problem;
+    if (!parse_max_steps(line, max_steps, problem))
+        return usage_error(verify_usage, problem);
 
     replay r;
     bool valid = false;
@@ -122,14 +128,24 @@ int replay_verify(int argc, char** argv)
     headless_result run;
     if (valid)
     {
+        const int32_t steps = recorded_steps(r);
+        if (steps > max_steps)
+        {
+            std::fprintf(stderr, "radirav-tool: %s asks for %d steps, more than --max-steps %d\n",
+                         printable_text(line.positional[0]).c_str(), steps, max_steps);
+            return exit_negative;
+        }
         level lev;
         const std::string level_path = (levels ? *levels : std::string("lev")) + "/" + r.level_file;
-        if (!load_level(level_path, lev))
-            return exit_usage;
+        if (level_load loaded = load_level(level_path, lev); loaded != level_load::ok)
+            return loaded == level_load::unreadable ? exit_usage : exit_negative;
         physics_world world;
         prepare_headless(world, lev);
         const std::vector<control_frame> frames = playback_frames(r);
-        run = run_headless(world, frames.data(), frames.size(), recorded_steps(r));
+        progress_line progress(steps);
+        run = run_headless(world, frames.data(), frames.size(), steps,
+                           [&](int32_t step, const bike_state&) { progress.step(step); });
+        progress.finish();
     }
     const bool finished = run.outcome == run_outcome::finished;
     const bool match = valid && (finished ? run.finish_time == r.result : r.result == -1);

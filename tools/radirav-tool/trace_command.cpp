@@ -12,11 +12,12 @@
 namespace {
 
 const char* const usage =
-    "usage: radirav-tool trace LEVEL REPLAY --at N[,N...] [--hash] [--json]\n"
+    "usage: radirav-tool trace LEVEL REPLAY --at N[,N...] [--max-steps M] [--hash] [--json]\n"
     "  Resets a run on LEVEL and prints the bike's state after exactly N steps, the replay's frames\n"
     "  applied before each step (the frame for step k before the step numbered k, from 0). A run\n"
     "  that ends earlier reports its final state. Doubles are printed with 17 significant digits.\n"
-    "  A replay whose checksum fails is traced all the same, with a warning. --hash adds a hash of\n"
+    "  A replay whose checksum fails is traced all the same, with a warning. Steps beyond M\n"
+    "  (default and most 9500000, about an hour of game time) are refused. --hash adds a hash of\n"
     "  every field of the bike's state (16 hex digits), the same on every machine for the same state.\n";
 
 struct snapshot
@@ -90,7 +91,7 @@ const char* outcome_name(run_outcome o)
 
 int trace(int argc, char** argv)
 {
-    command_line line = parse_command_line(argc, argv, { "--at" }, { "--hash" });
+    command_line line = parse_command_line(argc, argv, { "--at", "--max-steps" }, { "--hash" });
     if (std::optional<int> done = help_or_error(line, usage))
         return *done;
     if (line.positional.size() != 2)
@@ -102,16 +103,24 @@ int trace(int argc, char** argv)
     const bool with_hash = line.has("--hash");
     if (!parse_steps(*at, wanted))
         return usage_error(usage, "--at takes step counts from 0 to 2147483647, separated by commas");
+    int32_t max_steps = 0;
+    std::string problem;
+    if (!parse_max_steps(line, max_steps, problem))
+        return usage_error(usage, problem);
+    if (wanted.back() > max_steps)
+        return usage_error(usage, "--at " + std::to_string(wanted.back()) + " is beyond --max-steps " +
+                                      std::to_string(max_steps));
 
     replay r;
     bool valid = false;
     if (!load_replay(line.positional[1], r, valid))
         return exit_usage;
     if (!valid)
-        std::fprintf(stderr, "radirav-tool: warning: %s fails its checksum\n", line.positional[1].c_str());
+        std::fprintf(stderr, "radirav-tool: warning: %s fails its checksum\n",
+                     printable_text(line.positional[1]).c_str());
     level lev;
-    if (!load_level(line.positional[0], lev))
-        return exit_usage;
+    if (level_load loaded = load_level(line.positional[0], lev); loaded != level_load::ok)
+        return loaded == level_load::unreadable ? exit_usage : exit_negative;
 
     physics_world world;
     prepare_headless(world, lev);
@@ -128,11 +137,14 @@ int trace(int argc, char** argv)
     headless_result run;
     if (next < wanted.size())
     {
+        progress_line progress(wanted.back());
         run = run_headless(world, frames.data(), frames.size(), wanted.back(),
                            [&](int32_t step, const bike_state& bike) {
+                               progress.step(step);
                                if (next < wanted.size() && step + 1 == wanted[next])
                                    snapshots.push_back({ wanted[next++], step + 1, world.time, bike });
                            });
+        progress.finish();
         for (; next < wanted.size(); next++)
             snapshots.push_back({ wanted[next], run.steps, world.time, *world.bikes[0] });
     }
