@@ -757,8 +757,7 @@ TEST(ScreenMenu, KeyHeldAtTheCrashDoesNotActOnThePageAfterTheRun)
     ASSERT_EQ(g.current(), &g.zirn());
 
     g.ctx->input->keys[key_down] = 1;
-    g.age_run(5);
-    g.zirn().update();
+    g.play_for(5);
     ASSERT_TRUE(g.in_menu()) << "the rider died";
     ASSERT_EQ(m.page, page_after_run);
     // The key's repeats: polled before the page was drawn, then after.

@@ -648,7 +648,12 @@ TEST_F(RadiravToolFiles, UntrustedNamesAreEscaped)
         for (char ch : all)
             EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << "control byte " << int(ch) << ": " << all;
         EXPECT_FALSE(contains(all, "\nmatch: yes")) << all;
-        if (c[1] != "verify" && c[0] != "trace")
+        // A replay's level name with control bytes is refused before anything prints it.
+        if (c[0] == "replay" || c[0] == "trace")
+        {
+            EXPECT_TRUE(contains(all, "bad level name")) << all;
+        }
+        else
         {
             EXPECT_TRUE(contains(all, escaped)) << all;
         }

@@ -33,7 +33,9 @@ level_load load_level(const std::string& path, level& lev)
     if (!reason)
         return level_load::ok;
     std::fprintf(stderr, "radirav-tool: level %s: %s\n", printable_text(path).c_str(), reason);
-    return why == level_error::cannot_open ? level_load::unreadable : level_load::refused;
+    const bool unreadable = why == level_error::cannot_open || why == level_error::not_regular ||
+                            why == level_error::too_large;
+    return unreadable ? level_load::unreadable : level_load::refused;
 }
 
 bool parse_max_steps(const command_line& line, int32_t& steps, std::string& problem)
