@@ -322,3 +322,15 @@ struct test_game
         }
     }
 };
+
+// The menu's way into a played run of level `index`.
+inline void start_played_run(test_game& g, int index)
+{
+    g.ctx->demo = false;
+    g.ctx->replay_mode = false;
+    g.ctx->level_index = index;
+    builtin_level_file(g.ctx->level_file, index);
+    g.ctx->step_counter = 0;
+    g.ctx->new_best = false;
+    g.ctx->switch_screen("zirn");
+}

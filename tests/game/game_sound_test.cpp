@@ -182,17 +182,6 @@ struct listening_spy final : sound_listener
     }
 };
 
-
-void start_played_run(test_game& g, int index)
-{
-    g.ctx->demo = false;
-    g.ctx->replay_mode = false;
-    g.ctx->level_index = index;
-    builtin_level_file(g.ctx->level_file, index);
-    g.ctx->step_counter = 0;
-    g.ctx->switch_screen("zirn");
-}
-
 }
 
 // --- The mapping -----------------------------------------------------------------------------------

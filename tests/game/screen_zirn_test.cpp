@@ -17,18 +17,6 @@ namespace {
 const int key_left = 263, key_right = 262, key_s = 83, key_space = 32;
 const int key_enter = 257;
 
-// The menu's way into a played run of level `index`.
-void start_played_run(test_game& g, int index)
-{
-    g.ctx->demo = false;
-    g.ctx->replay_mode = false;
-    g.ctx->level_index = index;
-    builtin_level_file(g.ctx->level_file, index);
-    g.ctx->step_counter = 0;
-    g.ctx->new_best = false;
-    g.ctx->switch_screen("zirn");
-}
-
 replay_controls controls_of(const bike_state& b)
 {
     replay_controls c;
