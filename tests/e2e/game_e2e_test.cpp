@@ -76,15 +76,17 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 // Waits up to `seconds` for the process; its exit status, or -1 when it is still running.
 int wait_exit(pid_t pid, double seconds)
 {
+    // Asked at least once, so that a wait of 0 s tells whether the process has ended.
     auto end = clock_type::now() + std::chrono::duration<double>(seconds);
-    while (clock_type::now() < end)
+    do
     {
         int status = 0;
         pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid)
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        sleep_ms(20);
-    }
+        if (seconds > 0)
+            sleep_ms(20);
+    } while (clock_type::now() < end);
     return -1;
 }
 
@@ -161,11 +163,24 @@ struct x_server
             {
                 sleep_ms(50);
                 if (wait_exit(pid, 0) != -1)
+                {
+                    pid = -1;   // ended (another server holds the number): reaped already
                     break;
+                }
                 connection = x.open_display(display.c_str());
             }
+            // Two test programs may pick the same free number at once: the second server then
+            // exits on the lock while its caller reaches the first one. Only a server of our own
+            // that is still running counts.
             if (connection)
-                return true;
+            {
+                sleep_ms(300);
+                if (wait_exit(pid, 0) == -1)
+                    return true;
+                pid = -1;
+                x.close_display(connection);
+                connection = nullptr;
+            }
             stop_process(pid);
         }
         return false;
