@@ -5,8 +5,31 @@
 
 #include "physics/exact_math.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+
+namespace {
+
+// exp(−x) for the engine pitch. The wheel's spin often stays the same from step to step (at rest,
+// or beyond the pitch's top), so the last answer is kept: the same value, without the call.
+double pitch_decay(double x)
+{
+    struct decay_memo
+    {
+        bool valid;
+        uint64_t x_bits;
+        double value;
+    };
+    thread_local decay_memo memo = { false, 0, 0 };
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    if (!memo.valid || memo.x_bits != bits)
+        memo = { true, bits, exact_exp(-x) };
+    return memo.value;
+}
+
+} // namespace
 
 void push_event(physics_world& world, double value, int32_t kind, int32_t object)
 {
@@ -194,7 +217,7 @@ static void touch_scan(physics_world& world, bike_state& bike)
     double x = std::fabs(w) * 0.025;
     if (x > 30)
         x = 403;
-    bike.engine_pitch = 2 - exact_exp(-x);
+    bike.engine_pitch = 2 - pitch_decay(x);
     bike.engine_on = bike.throttle;
     bike.sound.engine(bike, time);
 
