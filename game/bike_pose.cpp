@@ -199,6 +199,8 @@ static float hang_suspension(bike_sprite& part, point anchor, point target)
 
 void solve(bike_pose& pose, bool with_bike, bool with_rider)
 {
+    // The pose formulas' own letters: r the frame's rotation in radians and R in degrees, F the
+    // frame's position, s the sign that turning round flips.
     const bool facing = pose.facing;
     const float r = pose.rotation;
     const float R = degrees(r);
@@ -211,7 +213,8 @@ void solve(bike_pose& pose, bool with_bike, bool with_rider)
         pose.bike.angle = -R;
 
         // Each suspension part hangs from an anchor on the frame and is stretched to reach its wheel;
-        // turning round swaps which wheel each part reaches.
+        // turning round swaps which wheel each part reaches. The anchors lie 225° (3.9269907 rad)
+        // and 70° (1.2217305 rad) round from the frame's angle.
         point anchor1 = facing ? along(F, -0.59f, r + 3.9269907f) : along(F, 0.59f, r - 3.9269907f);
         point target1 = facing ? point{ pose.wheel2.x, pose.wheel2.y } : point{ pose.wheel1.x, pose.wheel1.y };
         float len1 = hang_suspension(pose.susp1, anchor1, target1);

@@ -215,6 +215,7 @@ static void touch_scan(physics_world& world, bike_state& bike)
 
     double w = bike.facing == 1 ? bike.wheel1.spin : bike.wheel2.spin;
     double x = std::fabs(w) * 0.025;
+    // Beyond 30 the pitch is held at its top: exp(−403) vanishes against 2, so it is exactly 2.
     if (x > 30)
         x = 403;
     bike.engine_pitch = 2 - pitch_decay(x);

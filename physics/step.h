@@ -10,6 +10,8 @@ constexpr double clock_lag = 1e-6;                   // time units kept behind t
 constexpr double throttle_torque = 600;
 constexpr double throttle_spin_limit = 110;          // no torque at or beyond this driving spin
 constexpr double brake_spring = 1000, brake_damper = 100;
+// Deliberately 3.141592 and 6.283184, not π and 2π: the angle is wrapped with exactly these values,
+// and every recorded replay depends on them.
 constexpr double wrap_limit = 3.141592, wrap_turn = 6.283184;
 constexpr double kick_spin = 12;
 constexpr double kick_hold = 0.1;                    // a kick is undone this long after it fired
@@ -17,7 +19,8 @@ constexpr double kick_interval = 0.4;                // at most one kick per thi
 constexpr double kick_friction = 3;
 constexpr double suspension_spring = 10000, suspension_damper = 1000;
 constexpr double suspension_dead_zone = 1e-4;
-constexpr double rider_spring = 50000, rider_damper = 3000;
+// The rider's spring, 50000, is formed in the step as direction · 10000 · |d| · 5, that order.
+constexpr double rider_damper = 3000;
 constexpr double turn_blend_time = 0.5, turn_progress_time = 0.35;
 constexpr double quarter_turn = 1.570796;            // the frame's "down" is angle − this
 
