@@ -28,6 +28,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,13 +139,16 @@ struct screenshot
     const unsigned char* at(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
 };
 
-// A private X server on the first free display number from 150 on.
+// A private X server on the first free display number from 150 on. Test programs run side by side
+// and could pick the same number at once and end up sharing (and killing) one server: each first
+// takes an exclusive lock of its own on the number, held while its server lives.
 struct x_server
 {
     pid_t pid = -1;
     std::string display;
     xlib x;
     Display* connection = nullptr;
+    int number_lock = -1;
 
     bool start()
     {
@@ -156,6 +160,17 @@ struct x_server
             std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
             if (access(socket.c_str(), F_OK) == 0 || access(lock.c_str(), F_OK) == 0)
                 continue;
+            const std::string mine = "/tmp/.radirav-test-X" + std::to_string(n) + ".lock";
+            number_lock = open(mine.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+            if (number_lock < 0)
+                continue;
+            if (flock(number_lock, LOCK_EX | LOCK_NB) != 0 ||
+                access(socket.c_str(), F_OK) == 0 || access(lock.c_str(), F_OK) == 0)
+            {
+                close(number_lock);
+                number_lock = -1;
+                continue;
+            }
             display = ":" + std::to_string(n);
             pid = spawn({ "Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp" }, {},
                         "", "");
@@ -164,24 +179,16 @@ struct x_server
                 sleep_ms(50);
                 if (wait_exit(pid, 0) != -1)
                 {
-                    pid = -1;   // ended (another server holds the number): reaped already
+                    pid = -1;   // ended (something outside the tests holds the number): reaped
                     break;
                 }
                 connection = x.open_display(display.c_str());
             }
-            // Two test programs may pick the same free number at once: the second server then
-            // exits on the lock while its caller reaches the first one. Only a server of our own
-            // that is still running counts.
             if (connection)
-            {
-                sleep_ms(300);
-                if (wait_exit(pid, 0) == -1)
-                    return true;
-                pid = -1;
-                x.close_display(connection);
-                connection = nullptr;
-            }
+                return true;
             stop_process(pid);
+            close(number_lock);
+            number_lock = -1;
         }
         return false;
     }
@@ -191,6 +198,8 @@ struct x_server
         if (connection)
             x.close_display(connection);
         stop_process(pid);
+        if (number_lock >= 0)
+            close(number_lock);
     }
 
     screenshot grab(Window window)
