@@ -617,7 +617,7 @@ TEST(GameEndToEnd, PlaysSavesWatchesAndRebindsAsAPersonWould)
 
     // Thirty replays, some with odd names: the list scrolls by whole lines to keep the helmet in
     // the window, and shows every name on its own line.
-    const std::vector<unsigned char> replay_bytes = read_bytes(saved_path);
+    const std::vector<unsigned char> replay_bytes = file_bytes(saved_path);
     for (int i = 0; i < 27; ++i)
     {
         char name[32];

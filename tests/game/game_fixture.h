@@ -103,12 +103,6 @@ inline bool write_bytes(const std::string& path, const std::vector<unsigned char
     return bool(f);
 }
 
-inline std::vector<unsigned char> read_bytes(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
-}
-
 // Everything the two screens load, under dir/res.
 inline void write_fixture_resources(const std::string& dir)
 {

@@ -56,7 +56,7 @@ struct recording_cleanup
 
 std::vector<int16_t> read_recording()
 {
-    std::vector<unsigned char> bytes = read_bytes(recording_path());
+    std::vector<unsigned char> bytes = file_bytes(recording_path());
     ovk::wave w;
     EXPECT_TRUE(ovk::decode_wave(bytes.data(), bytes.size(), w)) << "the recording is a WAVE file";
     EXPECT_EQ(w.channels, 1);
@@ -322,7 +322,7 @@ TEST(GameSound, ARideIsHeard)
 
     // The food chime starts within 50 ms of the step that took the food.
     ASSERT_GE(spy.food_mixed_at, 0);
-    std::vector<unsigned char> food_bytes = read_bytes(std::string(source_dir()) + "/data/res/food.wav");
+    std::vector<unsigned char> food_bytes = file_bytes(std::string(source_dir()) + "/data/res/food.wav");
     ovk::wave food;
     ASSERT_TRUE(ovk::decode_wave(food_bytes.data(), food_bytes.size(), food));
     std::vector<int16_t> head(food.samples.begin(), food.samples.begin() + 2048);

@@ -32,12 +32,6 @@ bytes values(std::initializer_list<int32_t> vs)
     return b;
 }
 
-bytes file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
 void put_file(const std::string& path, const bytes& b)
 {
     std::ofstream out(path, std::ios::binary);

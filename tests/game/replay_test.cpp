@@ -20,12 +20,6 @@ namespace {
 
 using bytes = std::vector<unsigned char>;
 
-bytes file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
 void put_i32(bytes& b, size_t offset, int32_t v)
 {
     for (int i = 0; i < 4; i++)

@@ -285,7 +285,7 @@ TEST(ScreenMenu, KeyCaptureWritesTheProgressFile)
     g.press('W');
     EXPECT_FALSE(m.waiting_for_key);
     EXPECT_EQ(g.ctx->progress.key_bindings[0], 'W');
-    std::vector<unsigned char> file = read_bytes("state.dat");
+    std::vector<unsigned char> file = file_bytes("state.dat");
     ASSERT_EQ(file.size(), 56u);
     EXPECT_EQ(value_at(file, 32), 'W');
 
@@ -301,7 +301,7 @@ TEST(ScreenMenu, KeyCaptureWritesTheProgressFile)
         EXPECT_EQ(m.selection, 1);
         EXPECT_EQ(g.ctx->progress.key_bindings[1], 264);
     }
-    EXPECT_EQ(value_at(read_bytes("state.dat"), 36), 264);
+    EXPECT_EQ(value_at(file_bytes("state.dat"), 36), 264);
 
     // Assigning Down also moves the selection.
     g.press(key_down);
@@ -314,7 +314,7 @@ TEST(ScreenMenu, KeyCaptureWritesTheProgressFile)
     EXPECT_FALSE(m.waiting_for_key);
     EXPECT_EQ(m.page, page_settings);
     EXPECT_EQ(g.ctx->progress.key_bindings[2], 263);
-    EXPECT_EQ(value_at(read_bytes("state.dat"), 40), 263);
+    EXPECT_EQ(value_at(file_bytes("state.dat"), 40), 263);
 
     // The bindings drive the game screen: a new start of the program reads them back.
     progress read_back;
@@ -356,7 +356,7 @@ TEST(ScreenMenu, SavingListingAndWatchingReplays)
     EXPECT_EQ(saved.frames[1].step, 40);
 
     // A second replay, and one that was tampered with.
-    std::vector<unsigned char> bytes = read_bytes("rek/run2.rek");
+    std::vector<unsigned char> bytes = file_bytes("rek/run2.rek");
     write_bytes("rek/another.rek", bytes);
     bytes[38] ^= 1;                                 // last_step
     write_bytes("rek/bad.rek", bytes);
@@ -437,7 +437,7 @@ TEST(ScreenMenu, TamperedProgressFileOpensTheTamperPage)
     EXPECT_EQ(m.page, page_tamper);
     EXPECT_FALSE(m.bad_replay);
     EXPECT_EQ(m.page_texts()[2].text, "Delete state.dat");
-    EXPECT_EQ(read_bytes("state.dat"), bytes) << "the file is not rewritten";
+    EXPECT_EQ(file_bytes("state.dat"), bytes) << "the file is not rewritten";
     g.press(key_enter);
     EXPECT_FALSE(g.ctx->running);
 }
@@ -469,7 +469,7 @@ TEST(ScreenMenu, UnreadableProgressFileIsNeverSavedOver)
         g.press(key_enter);
         g.press('W');
         EXPECT_EQ(g.ctx->progress.key_bindings[0], 'W') << "the session still takes the key";
-        EXPECT_EQ(read_bytes("state.dat"), bytes) << "the file is left as it was";
+        EXPECT_EQ(file_bytes("state.dat"), bytes) << "the file is left as it was";
     }
 }
 
@@ -698,7 +698,7 @@ TEST(ScreenMenu, FailedSavesAreTold)
     EXPECT_EQ(m.page, page_after_run);
     ASSERT_EQ(m.page_texts().back().text, not_saved);
     EXPECT_EQ(m.page_texts().back().y, 260);
-    EXPECT_EQ(read_bytes("rek"), std::vector<unsigned char>{ 'x' });
+    EXPECT_EQ(file_bytes("rek"), std::vector<unsigned char>{ 'x' });
     g.press(key_escape);
     g.press(key_enter);                     // the level list, then a run and back
     g.press(key_escape);

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 temp_dir::temp_dir()
 {
@@ -27,3 +29,9 @@ std::string temp_dir::file(const std::string& name) const
 
 const char* source_dir() { return RADIRAV_SOURCE_DIR; }
 const char* binary_dir() { return RADIRAV_BINARY_DIR; }
+
+std::vector<unsigned char> file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}

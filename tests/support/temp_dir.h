@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct temp_dir
 {
@@ -17,3 +18,6 @@ struct temp_dir
 // The source tree (for shipped data) and the build tree (for built tools).
 const char* source_dir();
 const char* binary_dir();
+
+// The whole file at `path`; empty when it cannot be read.
+std::vector<unsigned char> file_bytes(const std::string& path);

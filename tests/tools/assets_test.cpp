@@ -27,14 +27,6 @@ std::string shipped(const std::string& name)
     return std::string(source_dir()) + "/data/res/" + name;
 }
 
-std::string file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::unique_ptr<ovk::texture> decode(const std::string& path)
 {
     FILE* in = std::fopen(path.c_str(), "rb");

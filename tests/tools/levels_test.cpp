@@ -36,12 +36,6 @@ std::string shipped_solution(int i)
     return std::string(source_dir()) + "/data/solutions/" + level_name(i) + ".rek";
 }
 
-std::vector<unsigned char> file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
 int count_kind(const level& lev, object_kind kind)
 {
     int n = 0;

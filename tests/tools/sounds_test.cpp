@@ -17,12 +17,6 @@
 
 namespace {
 
-std::vector<unsigned char> file_bytes(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
-}
-
 std::string shipped(const std::string& res_path)
 {
     return std::string(source_dir()) + "/data/" + res_path;
