@@ -1,9 +1,11 @@
 // game/context_zirn.cpp — creating the game's two screens.
 #include "game/context_zirn.h"
 
+#include "game/save_file.h"
 #include "game/screen_menu.h"
 #include "game/screen_zirn.h"
 
+#include <cerrno>
 #include <cstdio>
 
 void builtin_level_file(char (&file)[64], int32_t index)
@@ -21,6 +23,16 @@ bool context_zirn::on_open()
     add_screen(std::make_unique<screen_menu>(), "menu");
     switch_screen("menu");
     return true;
+}
+
+bool context_zirn::save_progress()
+{
+    if (keep_progress_file)
+        return false;
+    if (write_progress(progress))
+        return true;
+    report_save_failure(default_progress_path, errno);
+    return false;
 }
 
 void context_zirn::on_close()

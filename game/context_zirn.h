@@ -37,6 +37,10 @@ public:
     // Mutes or unmutes and keeps the choice in the settings file (a failed save is not reported:
     // the choice still holds for this session).
     void toggle_mute();
+    // Writes `progress` to state.dat. False, with nothing written, when state.dat could not be read
+    // at start (it is never saved over) or when the save fails (one line on standard output names
+    // the file and the error); the values still hold for this session.
+    bool save_progress();
 
     bool demo = false;                  // the run is driven by random controls
     int32_t level_index = 0;            // 0..4 for the built-in levels; anything else is refused

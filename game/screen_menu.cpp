@@ -454,16 +454,10 @@ void screen_menu::assign_key(int key)
     if (selection < 0 || selection >= binding_count)
         return;
     play->progress.key_bindings[selection] = key;
-    // A progress file that could not be read is never saved over: the key lasts this session.
-    if (play->keep_progress_file)
-        show_notice("Key set for this session only", page_settings);
-    else if (write_progress(play->progress))
+    if (play->save_progress())
         notice.clear();
     else
-    {
-        report_save_failure(default_progress_path, errno);
         show_notice("Key set for this session only", page_settings);
-    }
 }
 
 void screen_menu::choose_main_item()

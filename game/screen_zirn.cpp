@@ -10,7 +10,6 @@
 #include "framework/resource_registry.h"
 #include "game/context_zirn.h"
 #include "game/game_keys.h"
-#include "game/save_file.h"
 #include "game/scene.h"
 #include "game/terminal_text.h"
 #include "level/asset_set.h"
@@ -18,7 +17,6 @@
 #include "level/level_limits.h"
 #include "level/level_mesh.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -312,15 +310,9 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
             {
                 best = t;
                 // A failed save keeps the old file; the time is still the best of this session,
-                // and the menu says it was not saved. A progress file that could not be read is
-                // never saved over.
-                if (play->keep_progress_file)
+                // and the menu says it was not saved.
+                if (!play->save_progress())
                     play->best_time_unsaved = true;
-                else if (!write_progress(play->progress))
-                {
-                    report_save_failure(default_progress_path, errno);
-                    play->best_time_unsaved = true;
-                }
                 play->new_best = true;
             }
         }

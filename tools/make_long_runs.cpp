@@ -39,10 +39,8 @@ const int lookahead_steps = 480;
 const int sample_every = 40;
 const double pi = 3.141592653589793;
 
-struct controls
-{
-    uint8_t throttle, brake, kick_ccw, kick_cw, turn;
-};
+// The replay's own record of the five controls: what is chosen is written as it is.
+using controls = replay_controls;
 
 const controls candidates[] = {
     { 0, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0 }, { 0, 1, 0, 0, 0 }, { 1, 0, 1, 0, 0 }, { 1, 0, 0, 1, 0 },
@@ -331,15 +329,9 @@ bool make_run(const level& drum, uint64_t seed, int32_t steps, replay& out, run_
     for (size_t s = 0; s < chosen.size(); ++s)
     {
         const controls& c = chosen[s];
-        replay_controls rc;
-        rc.throttle = c.throttle;
-        rc.brake = c.brake;
-        rc.kick_ccw = c.kick_ccw;
-        rc.kick_cw = c.kick_cw;
-        rc.turn = c.turn;
-        if (is_empty(out) || !(last_controls(out) == rc))
+        if (is_empty(out) || !(last_controls(out) == c))
         {
-            append_frame(out, int32_t(s) * segment_steps, rc);
+            append_frame(out, int32_t(s) * segment_steps, c);
             counts.turns += c.turn;
             counts.kicks += c.kick_ccw != c.kick_cw;
             counts.alovolts += c.kick_ccw && c.kick_cw;

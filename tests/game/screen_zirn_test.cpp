@@ -103,16 +103,8 @@ TEST(ScreenZirn, RefusesALevelThatIsNotTheBuiltInOne)
         wide.polygons.push_back(ground_polygon({ { -5e14, -20 }, { 5e14, -20 }, { 5e14, -30 }, { -5e14, -30 } }));
         write_fixture_level(g.dir.path, 3, wide);
         level crossing = fixture_level(2, {});
-        for (int along_y = 0; along_y < 2; ++along_y)
-        {
-            std::vector<vec2> zigzag;
-            for (int i = 0; i < 1000; ++i)
-            {
-                const double run = i * 0.1 + 0.037, rise = i % 2 ? 50 : 0;
-                zigzag.push_back(along_y ? vec2{ rise - 25, run - 50 } : vec2{ run - 50, rise - 25 });
-            }
-            crossing.polygons.push_back(ground_polygon(zigzag));
-        }
+        for (const polygon& p : crossing_zigzags())
+            crossing.polygons.push_back(p);
         write_fixture_level(g.dir.path, 2, crossing);
 
         g.ctx->level_index = c.level_index;

@@ -12,6 +12,22 @@ polygon ground_polygon(const std::vector<vec2>& points)
     return p;
 }
 
+std::vector<polygon> crossing_zigzags()
+{
+    std::vector<polygon> both;
+    for (int along_y = 0; along_y < 2; ++along_y)
+    {
+        std::vector<vec2> zigzag;
+        for (int i = 0; i < 1000; ++i)
+        {
+            const double run = i * 0.1 + 0.037, rise = i % 2 ? 50 : 0;
+            zigzag.push_back(along_y ? vec2{ rise - 25, run - 50 } : vec2{ run - 50, rise - 25 });
+        }
+        both.push_back(ground_polygon(zigzag));
+    }
+    return both;
+}
+
 level_object make_object(object_kind kind, vec2 at, int32_t effect)
 {
     level_object o;

@@ -9,6 +9,11 @@
 // A polygon from points in physics coordinates (y up); the level stores y down.
 polygon ground_polygon(const std::vector<vec2>& points);
 
+// Two outlines of 1000 vertices zigzagging across each other over a 100-unit square round the
+// origin (physics coordinates): a legal level file, but hundreds of thousands of outline crossings,
+// far more than the game will tessellate.
+std::vector<polygon> crossing_zigzags();
+
 // Objects are held with y up, as the reader leaves them.
 level_object make_object(object_kind kind, vec2 at, int32_t effect = 0);
 

@@ -6,6 +6,7 @@
 #include "level/level.h"
 #include "physics/headless_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_levels.h"
 #include "tools/radirav-tool/state_hash.h"
 
 #include <gtest/gtest.h>
@@ -739,16 +740,8 @@ TEST_F(RadiravToolFiles, LevelsBeyondTheGamesLimits)
     // Each vertex's x + y is small, so the checksum holds.
     far.polygons.push_back(outline_of({ { -huge, huge }, { huge, -huge }, { 0, 1 } }));
     level crossing = tiny_level();
-    for (int along_y = 0; along_y < 2; ++along_y)
-    {
-        std::vector<vec2> zigzag;
-        for (int i = 0; i < 1000; ++i)
-        {
-            const double run = i * 0.1 + 0.037, rise = i % 2 ? 50 : 0;
-            zigzag.push_back(along_y ? vec2{ rise - 25, run - 50 } : vec2{ run - 50, rise - 25 });
-        }
-        crossing.polygons.push_back(outline_of(zigzag));
-    }
+    for (const polygon& p : crossing_zigzags())
+        crossing.polygons.push_back(p);
     ASSERT_TRUE(write_level(wide, dir.file("lev/wide.lev").c_str()));
     ASSERT_TRUE(write_level(far, dir.file("lev/far.lev").c_str()));
     ASSERT_TRUE(write_level(crossing, dir.file("lev/crossing.lev").c_str()));
