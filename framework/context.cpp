@@ -120,6 +120,7 @@ bool context::open(const char* window_title, int windowed_w, int windowed_h, int
             s->update();
         on_frame();
         glfwPollEvents();
+        poll_gamepads();
     }
 
     if (screen* s = current())
@@ -160,6 +161,7 @@ bool context::create_window(const char* window_title, int w, int h, bool full)
     glfwSetCharCallback(window, char_callback);
     glfwSetMouseButtonCallback(window, mouse_button_callback);
     glfwSetCursorPosCallback(window, cursor_position_callback);
+    glfwSetWindowFocusCallback(window, window_focus_callback);
 
     glewExperimental = GL_TRUE;
     if (glewInit() != GLEW_OK)
@@ -208,6 +210,12 @@ screen* context::current() const
     if (current_screen < 0 || size_t(current_screen) >= screens.size())
         return nullptr;
     return screens[size_t(current_screen)].get();
+}
+
+void context::poll_gamepads()
+{
+    read_gamepads(gamepads, read_gamepad);
+    on_gamepads();
 }
 
 double context::now() const
@@ -340,6 +348,15 @@ void context::cursor_position_callback(GLFWwindow*, double x, double y)
     c->input->cursor_y = int32_t(y);
     if (screen* s = c->current())
         s->on_cursor(c->input->cursor_x, c->input->cursor_y);
+}
+
+void context::window_focus_callback(GLFWwindow*, int focused)
+{
+    context* c = active_context;
+    if (!c || !c->input_enabled)
+        return;
+    if (screen* s = c->current())
+        s->on_focus(focused == GLFW_TRUE);
 }
 
 }

@@ -5,6 +5,7 @@
 
 #include "framework/framework_only.h"
 
+#include "framework/gamepad.h"
 #include "framework/input_state.h"
 #include "framework/resource_registry.h"
 #include "framework/screen.h"
@@ -44,6 +45,9 @@ public:
         return false;
     }
 
+    // After every gamepad poll, with `gamepads` fresh: the place to act on the pads.
+    virtual void on_gamepads() {}
+
     // Creates the window (centred on the primary monitor when windowed), sets the GL state, creates
     // the input state and the registry, calls on_open, runs the main loop until quit() or the
     // window's close request, then calls leave() of the current screen and on_close() and shuts the
@@ -66,6 +70,9 @@ public:
     // The loop ends after the current iteration and the program reports a failure: what stopped
     // it has printed why.
     void fail() { running = false; exit_status = 1; }
+    // Reads every gamepad slot through `read_gamepad` into `gamepads`, then calls on_gamepads. The
+    // main loop polls once per iteration, after the window events; a screen may poll more often.
+    void poll_gamepads();
     // Seconds since the window system was initialised.
     double now() const;
     GLFWwindow* window_handle() const { return window; }
@@ -87,6 +94,7 @@ public:
     static void char_callback(GLFWwindow* w, unsigned code_point);
     static void mouse_button_callback(GLFWwindow* w, int button, int action, int modifiers);
     static void cursor_position_callback(GLFWwindow* w, double x, double y);
+    static void window_focus_callback(GLFWwindow* w, int focused);
 
     GLFWwindow* window = nullptr;
     std::unique_ptr<input_state> input;
@@ -107,6 +115,8 @@ public:
     int32_t fullscreen_height = 0;
     bool fullscreen = false;
     double frame_time = 0;                          // seconds between the starts of the last two iterations
+    gamepad_reader read_gamepad = read_window_system_gamepad;   // tests put their own in its place
+    gamepad_set gamepads = {};                      // as the last poll_gamepads found them
 
 protected:
     // Initialises the window system and creates the window (on the primary monitor when

@@ -40,6 +40,8 @@ public:
     virtual void on_mouse_button(int button, bool pressed) { (void)button; (void)pressed; }
     // Window pixels, truncated toward zero.
     virtual void on_cursor(int x, int y) { (void)x; (void)y; }
+    // The window gained (true) or lost (false) the keyboard focus.
+    virtual void on_focus(bool focused) { (void)focused; }
 
     char name[64] = {};                         // always NUL-terminated
     ovk::context* context = nullptr;            // not owned; the context owns this screen

@@ -43,7 +43,36 @@ void context_zirn::on_close()
 void context_zirn::on_frame()
 {
     const auto* zirn = screens.empty() ? nullptr : static_cast<const screen_zirn*>(screens[0].get());
-    sound.frame(frame_time, zirn && current() == zirn && zirn->run_ready);
+    sound.frame(frame_time, zirn && current() == zirn && zirn->run_ready && !zirn->paused);
+}
+
+void context_zirn::on_gamepads()
+{
+    update_gamepad_controls(pad, gamepads, now());
+    if (!input_enabled || screens.size() < 2)
+        return;
+    auto* zirn = static_cast<screen_zirn*>(screens[0].get());
+    auto* menu = screens[1].get();
+    if (current() == zirn)
+    {
+        if (pad.pressed[action_pause])
+            zirn->toggle_pause();
+        if (pad.pressed[action_leave])
+            zirn->on_key(key_escape, true);
+        return;
+    }
+    // One press a poll: the first may leave the menu (a run starts), and the rest were meant for
+    // the page it was on.
+    const struct { pad_action action; int key; } menu_keys[] = {
+        { action_menu_up, key_up }, { action_menu_down, key_down },
+        { action_menu_select, ovk::key_enter }, { action_menu_back, key_escape },
+    };
+    for (const auto& m : menu_keys)
+        if (current() == menu && pad.pressed[m.action])
+        {
+            menu->on_key(m.key, true);
+            return;
+        }
 }
 
 bool context_zirn::on_key_first(int key, bool pressed, bool repeat)

@@ -6,6 +6,7 @@
 
 #include "framework/context.h"
 #include "game/game_keys.h"
+#include "game/gamepad_controls.h"
 #include "game/game_sound.h"
 #include "game/progress.h"
 #include "game/replay.h"
@@ -34,6 +35,10 @@ public:
     void on_frame() override;
     // M (not repeated) toggles the mute, except where a name is being typed.
     bool on_key_first(int key, bool pressed, bool repeat) override;
+    // Reads the pads into `pad` and acts on their presses: in a run Start pauses and resumes and
+    // Back leaves as Escape does; on the menu up, down, select and back arrive as the Up, Down,
+    // Enter and Escape keys. The driving controls are read by the game screen's step handler.
+    void on_gamepads() override;
     // Mutes or unmutes and keeps the choice in the settings file (a failed save is not reported:
     // the choice still holds for this session).
     void toggle_mute();
@@ -55,5 +60,6 @@ public:
     ::replay replay;                    // the run being recorded, or the one being played back
     char level_file[64] = {};           // under lev/
     ::settings settings;                // as read from the settings file beside state.dat
+    gamepad_controls pad;               // all gamepads together, as of the last poll
     game_sound sound;
 };

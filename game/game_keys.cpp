@@ -10,3 +10,11 @@ bool can_bind_to_control(int key)
             return false;
     return true;
 }
+
+bool drives_a_control(const int32_t bindings[6], int key)
+{
+    for (int i = 0; i < 6; ++i)
+        if (bindings[i] == key)
+            return true;
+    return false;
+}

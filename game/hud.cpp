@@ -5,9 +5,12 @@
 #include "framework/draw.h"
 #include "framework/font.h"
 #include "framework/text.h"
+#include "framework/texture.h"
 #include "game/scene.h"
+#include "physics/physics_world.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +31,9 @@ hud_layout compute_hud_layout(int32_t h)
 }
 
 namespace {
+
+const int food_text_scale = 2;      // the counter's text, times the font's own size
+const int pause_text_scale = 3;
 
 enum segment { seg_a, seg_b, seg_c, seg_d, seg_e, seg_f, seg_g };
 
@@ -197,4 +203,71 @@ void draw_chat(const scene& s)
     for (int k = 0; k < chat_lines_drawn; ++k)
         ovk::draw_glyph_run(*s.font, s.chat_lines[k], 10, H - 10 - 13 * k);
     ovk::color(1, 1, 1, 1);
+}
+
+int32_t food_left(const physics_world& world)
+{
+    if (!world.collision)
+        return 0;
+    const int32_t left = world.collision->food_total - world.food_eaten;
+    return left > 0 ? left : 0;
+}
+
+food_counter_layout layout_food_counter(const hud_layout& l, int32_t window_width)
+{
+    food_counter_layout c;
+    c.icon_size = l.seg_height + l.seg_height / 4;
+    c.icon_x = window_width - l.timer_width - l.margin_x;
+    // Half a segment below the clock's bottom row (2S + 2).
+    c.icon_y = l.margin_y + 2 * l.seg_height + 2 + l.seg_height / 2;
+    c.text_x = c.icon_x + c.icon_size + 2 * l.digit_gap + 2;
+    c.text_y = c.icon_y + c.icon_size / 2 + food_text_scale * 4;
+    return c;
+}
+
+void draw_food_counter(const scene& s, int32_t count)
+{
+    if (count <= 0 || !s.context)
+        return;
+    const food_counter_layout c = layout_food_counter(s.hud, s.context->width);
+    ovk::color(1, 1, 1, 1);
+    if (const ovk::texture* t = s.food; t && t->width > 0 && t->height > 0)
+    {
+        const int fw = t->frame_width > 0 ? t->frame_width : t->width;
+        const int fh = t->frame_height > 0 ? t->frame_height : t->height;
+        ovk::push_translate(float(c.icon_x + c.icon_size / 2), float(c.icon_y + c.icon_size / 2));
+        ovk::scale(float(c.icon_size) / float(fw), float(c.icon_size) / float(fh));
+        ovk::draw_frame(*t, 0, 0);
+    }
+    if (s.font)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "x%d", count);
+        ovk::push_matrix();
+        ovk::translate(float(c.text_x), float(c.text_y));
+        ovk::scale(float(food_text_scale));
+        ovk::draw_glyph_run(*s.font, text, 0, 0);
+        ovk::pop_matrix();
+    }
+}
+
+void draw_pause_label(const scene& s)
+{
+    if (!s.context)
+        return;
+    const float W = float(s.context->width);
+    const float H = float(s.context->height);
+    const float band = float(pause_text_scale * 16);
+    ovk::color(0, 0, 0, 0.45f);
+    ovk::fill_rect({ 0, H / 2 - band }, { W, H / 2 + band });
+    ovk::color(1, 1, 1, 1);
+    if (!s.font)
+        return;
+    const char label[] = "Pause";
+    const float width = float(ovk::text_advance(*s.font, label) * pause_text_scale);
+    ovk::push_matrix();
+    ovk::translate(std::floor((W - width) / 2), std::floor(H / 2 + float(pause_text_scale * 4)));
+    ovk::scale(float(pause_text_scale));
+    ovk::draw_glyph_run(*s.font, label, 0, 0);
+    ovk::pop_matrix();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct scene;
+struct physics_world;
 
 // Clock layout, all in pixels, derived from the window height alone.
 struct hud_layout
@@ -81,3 +82,26 @@ void update_chat(scene& s);
 // The nine newest lines in yellow, line 0 at 10 pixels above the bottom edge, older ones 13 pixels
 // higher each; ends with the colour back at opaque white.
 void draw_chat(const scene& s);
+
+// --- Food left and pause ----------------------------------------------------------------------
+
+// Food still to take before the exit counts: the level's food less what has been eaten (the
+// exit's own rule), never below 0; 0 without a collision world.
+int32_t food_left(const physics_world& world);
+
+// The counter of food left sits under the run clock, its left edge on the clock's: a food icon
+// `icon_size` pixels square at (icon_x, icon_y), then "x<count>" at twice the font's size with its
+// baseline at text_y. Derived from the clock's layout; it moves neither clock nor the chat.
+struct food_counter_layout
+{
+    int32_t icon_x, icon_y, icon_size;
+    int32_t text_x, text_y;
+};
+food_counter_layout layout_food_counter(const hud_layout& l, int32_t window_width);
+
+// The food sprite's first cell and "x<count>" in white; nothing at all when `count` is 0 or less.
+void draw_food_counter(const scene& s, int32_t count);
+
+// "Pause" at three times the font's size, centred on a darkened band across the window's middle;
+// ends with the colour back at opaque white.
+void draw_pause_label(const scene& s);

@@ -9,6 +9,7 @@
 #include "physics/physics_world.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -24,6 +25,45 @@ const ovk::texture* object_texture(const scene& s, int32_t kind)
     case object_killer: return s.killer;
     default: return nullptr;                // the start is never drawn
     }
+}
+
+// The gravity arrow, pointing along +x, in level units about its centre: its filled body and its
+// outline. Built once.
+struct arrow_meshes
+{
+    ovk::mesh fill, border;
+};
+const arrow_meshes& gravity_arrow()
+{
+    static const arrow_meshes arrow = [] {
+        const std::vector<ovk::mesh_point> outline = {
+            { -0.24, -0.06 }, { 0.02, -0.06 }, { 0.02, -0.16 }, { 0.26, 0 },
+            { 0.02, 0.16 }, { 0.02, 0.06 }, { -0.24, 0.06 },
+        };
+        arrow_meshes a;
+        a.fill.primitives.push_back({ GL_QUADS, { outline[0], outline[1], outline[5], outline[6] } });
+        a.fill.primitives.push_back({ GL_TRIANGLES, { outline[2], outline[3], outline[4] } });
+        a.border.primitives.push_back({ GL_LINE_LOOP, outline });
+        return a;
+    }();
+    return arrow;
+}
+
+// Over food that turns gravity: an arrow pointing where gravity will pull once it is taken, so
+// that it tells itself from plain food. (x, y) with y already flipped.
+void draw_gravity_arrow(float x, float y, int32_t gravity)
+{
+    // gravity_directions' order, up, down, left, right, as turns on the screen (y down).
+    const float degrees[4] = { -90, 90, 180, 0 };
+    ovk::push_matrix();
+    ovk::translate(x, y);
+    ovk::rotate(degrees[gravity]);
+    ovk::color(1, 0.92f, 0.25f, 1);
+    ovk::draw_mesh(gravity_arrow().fill);
+    ovk::color(0.2f, 0.12f, 0.05f, 1);
+    ovk::draw_mesh(gravity_arrow().border);
+    ovk::pop_matrix();
+    ovk::color(1, 1, 1, 1);
 }
 
 void draw_objects(const scene& s)
@@ -42,6 +82,8 @@ void draw_objects(const scene& s)
         ovk::push_translate(float(o.x), float(-o.y));
         ovk::scale(object_size / float(fw), object_size / float(fh));
         ovk::draw_frame(*t, object_column(*t, s.anim_time), 0);
+        if (o.kind == object_food && o.effect >= 1 && o.effect <= 4)
+            draw_gravity_arrow(float(o.x), float(-o.y), o.effect - 1);
     }
 }
 
@@ -94,7 +136,8 @@ void render_world(scene& s, const bike_state& bike, const float c[2], float z)
     ovk::scale(z);
     ovk::translate(c[0], c[1]);
 
-    s.anim_time = float(s.anim_time + (s.context ? s.context->frame_time : 0) * 30);
+    if (!s.paused)
+        s.anim_time = float(s.anim_time + (s.context ? s.context->frame_time : 0) * 30);
     draw_objects(s);
 
     update(s.pose, bike);
@@ -111,7 +154,8 @@ void render_frame(scene& s, const bike_state& bike)
     s.camera[1] = float(bike.frame.pos.y);
     render_world(s, bike, s.camera, s.zoom * 48);
 
-    update_chat(s);
+    if (!s.paused)
+        update_chat(s);
     const int W = s.context ? s.context->width : 0;
     draw_timer(s, bike.time_cs, W - s.hud.timer_width - s.hud.margin_x, s.hud.margin_y);
     if (s.best_times && s.level_index && *s.level_index >= 0 && *s.level_index < 5)
@@ -120,5 +164,9 @@ void render_frame(scene& s, const bike_state& bike)
         if (best != -1)
             draw_timer(s, best, s.hud.margin_x, s.hud.margin_y);
     }
+    if (s.world)
+        draw_food_counter(s, food_left(*s.world));
     draw_chat(s);
+    if (s.paused)
+        draw_pause_label(s);
 }

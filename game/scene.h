@@ -48,13 +48,17 @@ struct scene
     float anim_time = 0;                        // object animation clock, in animation frames
     float zoom = 1.5f;
     float camera[2] = {};                       // world offset of the current frame
+    // The run is paused: the frame holds still (no object animation, no new chat line) and says
+    // "Pause".
+    bool paused = false;
 };
 
 // The cell of an object's sprite sheet shown at `anim_time`: its whole part, modulo the cells in
 // the sheet's first row. A sheet without a frame size is one cell.
 unsigned object_column(const ovk::texture& t, float anim_time);
 
-// Draws one complete frame for `bike` (the caller swaps buffers): the world, then the HUD.
+// Draws one complete frame for `bike` (the caller swaps buffers): the world, then the HUD, with
+// the counter of food left under the run clock.
 void render_frame(scene& s, const bike_state& bike);
 
 // The world part of a frame: camera offset `camera` (level units, y already flipped) and

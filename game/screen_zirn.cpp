@@ -35,11 +35,12 @@ void draw_demo_controls(bike_state& bike)
     bike.turn = std::rand() % 800 == 0;
 }
 
-void read_key_controls(bike_state& bike, const unsigned char* keys, const int32_t bindings[6])
+void read_key_controls(bike_state& bike, const unsigned char* keys, const int32_t bindings[6],
+                       const bool* pad_held)
 {
     auto held = [&](int binding) {
         int32_t key = bindings[binding];
-        return key >= 0 && key < ovk::key_count && keys[key] != 0;
+        return (key >= 0 && key < ovk::key_count && keys[key] != 0) || (pad_held && pad_held[binding]);
     };
     bike.throttle = held(binding_throttle);
     bike.brake = held(binding_brake);
@@ -99,6 +100,8 @@ void screen_zirn::start_level()
 {
     run_active = false;
     run_ready = false;
+    paused = false;
+    hold_back_held(play->pad);
     char path[96];
     std::snprintf(path, sizeof path, "lev/%s", play->level_file);
     clear_level(*level);
@@ -144,9 +147,12 @@ void screen_zirn::update()
     if (input->keys[key_zoom_out])
         zoom = float(zoom / (1 + context->frame_time));
 
-    stepping = true;
-    advance(world, context->now());
-    stepping = false;
+    if (!paused)
+    {
+        stepping = true;
+        advance(world, context->now());
+        stepping = false;
+    }
 
     if (start_pending)
     {
@@ -165,6 +171,7 @@ void screen_zirn::update()
 
 void screen_zirn::draw()
 {
+    scene->paused = paused;
     render_frame(*scene, *bike);
     ovk::color(1, 1, 1, 1);
     ovk::swap_buffers();
@@ -196,6 +203,41 @@ void screen_zirn::on_key(int key, bool pressed)
         if (!play->replay_mode)
             restart();
     }
+    else if (key == key_pause && !drives_a_control(play->progress.key_bindings, key))
+        toggle_pause();
+}
+
+void screen_zirn::on_focus(bool focused)
+{
+    if (!focused)
+        pause();
+}
+
+void screen_zirn::toggle_pause()
+{
+    if (paused)
+        resume();
+    else
+        pause();
+}
+
+void screen_zirn::pause()
+{
+    if (!run_ready || !run_active || paused)
+        return;
+    paused = true;
+    pause_started = context->now();
+    // Seen by the poll inside a step: the rest of the frame's steps would run into the pause.
+    if (stepping)
+        world.stop_advance = true;
+}
+
+void screen_zirn::resume()
+{
+    if (!paused)
+        return;
+    paused = false;
+    set_start_clock(world, world.start_clock + (context->now() - pause_started));
 }
 
 void screen_zirn::restart()
@@ -216,6 +258,7 @@ void screen_zirn::restart()
 
 void screen_zirn::restart_now()
 {
+    paused = false;
     reset(world);
     set_start_clock(world, context->now());
     clear_replay(play->replay);
@@ -259,9 +302,10 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
         {
             // A long catch-up would otherwise hold the keys as they were when the frame began.
             glfwPollEvents();
+            context->poll_gamepads();
             if (!run_active)
                 return;
-            read_key_controls(*bike, input->keys, play->progress.key_bindings);
+            read_key_controls(*bike, input->keys, play->progress.key_bindings, play->pad.held);
             replay_controls c;
             c.throttle = bike->throttle;
             c.brake = bike->brake;

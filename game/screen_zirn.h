@@ -30,7 +30,10 @@ void draw_demo_controls(bike_state& bike);
 
 // Play controls from the keys: bindings 0..5 drive throttle, brake, kick_ccw, kick_cw, both kicks
 // (alovolt, which never clears a kick) and turn. A binding outside 0..372 reads as not held.
-void read_key_controls(bike_state& bike, const unsigned char* keys, const int32_t bindings[6]);
+// `pad_held`, when given, holds the same six controls from the gamepads (binding order): a
+// control is held when its key or its pad input is.
+void read_key_controls(bike_state& bike, const unsigned char* keys, const int32_t bindings[6],
+                       const bool* pad_held = nullptr);
 
 class screen_zirn : public ovk::screen
 {
@@ -52,9 +55,21 @@ public:
     void leave() override {}
     void on_resize(int width, int height) override;
     // Escape leaves (a played run counts as failed), F1 toggles the borderless window, Enter
-    // restarts a played run.
+    // restarts a played run, P pauses and resumes (unless P drives a control: a state.dat may
+    // bind it).
     void on_key(int key, bool pressed) override;
     void on_char(unsigned, int) override {}
+    // Losing the focus pauses the run; getting it back does not resume it.
+    void on_focus(bool focused) override;
+
+    // Pause: nothing is stepped and the clock stands still. Resuming moves the simulation's start
+    // clock on by the paused interval, so the run goes on as if the pause had not happened and
+    // the catch-up never makes the paused time up. Any run can pause: played, demo or playback.
+    // A pause asked for while stepping ends the frame's steps after the current one. A new start
+    // or a restart begins unpaused.
+    void toggle_pause();
+    void pause();
+    void resume();
 
     // The simulation's callback: kind 3 before each step of the live bike, 1 the rider died, 0 the
     // bike finished (the time is read from the bike).
@@ -78,6 +93,8 @@ public:
     bool run_active = false;
     // A level has been built and a run started on it: there is something to step and draw.
     bool run_ready = false;
+    bool paused = false;
+    double pause_started = 0;           // now() when the pause began, seconds
 
 private:
     void start_level();
