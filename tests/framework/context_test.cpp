@@ -65,6 +65,12 @@ public:
     {
         note("button " + std::to_string(button) + " " + std::to_string(pressed));
     }
+    void on_focus(bool focused) override
+    {
+        // The X server focuses and unfocuses the test's windows too.
+        if (record_focus)
+            note("focus " + std::to_string(focused));
+    }
     void on_cursor(int x, int y) override
     {
         // The X server's own pointer sends events too; only the test's matter.
@@ -77,6 +83,7 @@ public:
     log_t& log;
     bool init_result;
     bool record_cursor = false;
+    bool record_focus = false;
     std::function<void(probe_screen&)> script;
     std::function<void()> resize_probe;
 };
@@ -233,6 +240,8 @@ TEST(Context, CallbacksStoreInputAndForwardToTheCurrentScreen)
         {[](GLFWwindow* w) { C::mouse_button_callback(w, 2, GLFW_RELEASE, 0); }, {"b:button 2 0"}},
         // Truncated toward zero, not rounded or floored.
         {[](GLFWwindow* w) { C::cursor_position_callback(w, 10.9, -3.7); }, {"b:cursor 10 -3"}},
+        {[](GLFWwindow* w) { C::window_focus_callback(w, GLFW_FALSE); }, {"b:focus 0"}},
+        {[](GLFWwindow* w) { C::window_focus_callback(w, GLFW_TRUE); }, {"b:focus 1"}},
     };
 
     log_t log;
@@ -244,6 +253,7 @@ TEST(Context, CallbacksStoreInputAndForwardToTheCurrentScreen)
     std::vector<unsigned char> buttons_after;
     ctx.before_loop = [&] {
         ctx.probes[1]->record_cursor = true;
+        ctx.probes[1]->record_focus = true;
         ctx.probes[1]->script = [&](probe_screen&) {
             ctx.log.push_back("events");
             for (const event& e : events)
