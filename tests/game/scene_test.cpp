@@ -4,6 +4,7 @@
 
 #include "framework/context.h"
 #include "framework/draw.h"
+#include "framework/font.h"
 #include "framework/gl.h"
 #include "framework/text.h"
 #include "framework/texture.h"
@@ -230,9 +231,124 @@ TEST(Scene, FrameMakesNoHeapAllocation)
     f.s->chat_text = &formats;
     f.frame();
 
+    // The counter of food left and the gravity arrow too.
+    physics_world world;
+    world.collision = std::make_unique<collision_world>();
+    world.collision->food_total = 2;
+    f.s->world = &world;
+    f.lev.objects[0].effect = 3;
+    f.frame();
+
     std::strcpy(f.s->chat_lines[0], "hi pilot");
     long before = allocation_count();
     render_frame(*f.s, f.rider);
     EXPECT_EQ(allocation_count(), before);
     EXPECT_STREQ(f.s->chat_lines[0], "hello pilot");
+}
+
+TEST(FoodLeft, TheExitsOwnCountNeverBelowZero)
+{
+    physics_world world;
+    EXPECT_EQ(food_left(world), 0) << "no collision world";
+    world.collision = std::make_unique<collision_world>();
+    const int32_t cases[][3] = { { 3, 0, 3 }, { 3, 2, 1 }, { 3, 3, 0 }, { 3, 4, 0 }, { 0, 0, 0 } };
+    for (const auto& c : cases)
+    {
+        world.collision->food_total = c[0];
+        world.food_eaten = c[1];
+        EXPECT_EQ(food_left(world), c[2]) << c[0] << " less " << c[1];
+    }
+}
+
+// The counter sits under the run clock: the food's first cell and "x<n>" in white; gone once no
+// food is left, and neither clock moves for it.
+TEST(Scene, FoodCounterUnderTheRunClockWhileFoodIsLeft)
+{
+    fixture f;
+    ovk::font font;
+    font.atlas = argb_texture(8, 8, [](int, int) { return opaque(white); });
+    for (char c : { 'x', '2' })
+    {
+        font.glyphs.push_back({});
+        ovk::glyph& g = font.glyphs.back();
+        g.code = c;
+        g.width = 5;
+        g.height = 7;
+        g.y_offset = -7;
+        g.s0 = 0;
+        g.t0 = 0;
+        g.s1 = 1;
+        g.t1 = 1;
+    }
+    for (const ovk::glyph& g : font.glyphs)
+        font.table[g.code - ovk::font_first_code] = &g;
+    f.s->font = &font;
+    physics_world world;
+    world.collision = std::make_unique<collision_world>();
+    world.collision->food_total = 3;
+    world.food_eaten = 1;
+    f.s->world = &world;
+    const hud_layout& l = f.s->hud;
+    const food_counter_layout c = layout_food_counter(l, W);
+    EXPECT_EQ(c.icon_x, W - l.timer_width - l.margin_x) << "under the clock's left edge";
+    EXPECT_GT(c.icon_y, l.margin_y + 2 * l.seg_height + 2) << "below the clock's lowest row";
+
+    std::vector<unsigned char> px = f.frame();
+    EXPECT_EQ(rgb_at(px, c.icon_x + c.icon_size / 2, c.icon_y + c.icon_size / 2), cell_colour(0));
+    int text = 0;
+    for (int y = c.icon_y; y < c.icon_y + c.icon_size + 8; ++y)
+        for (int x = c.text_x; x < c.text_x + 30; ++x)
+            text += rgb_at(px, x, y) == white;
+    EXPECT_GT(text, 2 * 5 * 7 * 2) << "\"x2\" at twice the font's size";
+    EXPECT_EQ(rgb_at(px, W - l.timer_width - l.margin_x, l.margin_y + 5), white) << "the clock stays";
+
+    world.food_eaten = 3;
+    px = f.frame();
+    EXPECT_EQ(rgb_at(px, c.icon_x + c.icon_size / 2, c.icon_y + c.icon_size / 2), sky_blue);
+    text = 0;
+    for (int y = c.icon_y; y < c.icon_y + c.icon_size + 8; ++y)
+        for (int x = c.text_x; x < c.text_x + 30; ++x)
+            text += rgb_at(px, x, y) == white;
+    EXPECT_EQ(text, 0) << "nothing once all food is taken";
+}
+
+// Food that turns gravity carries an arrow towards the new gravity: its head on that side of the
+// sprite's centre, its narrow shaft on the other. Plain food and effects outside 1..4 have none.
+TEST(Scene, GravityFoodShowsAnArrowTowardsItsGravity)
+{
+    struct arrow_case
+    {
+        int32_t effect;
+        int dx, dy;             // the arrow's direction on the screen; 0, 0 for none
+    };
+    const arrow_case cases[] = {
+        { 1, 0, -1 }, { 2, 0, 1 }, { 3, -1, 0 }, { 4, 1, 0 }, { 0, 0, 0 }, { 5, 0, 0 },
+    };
+    auto is_arrow = [](uint32_t c) {
+        const int r = int(c >> 16), g = int(c >> 8 & 255), b = int(c & 255);
+        return r > 240 && g > 215 && g < 250 && b > 45 && b < 85;
+    };
+    for (const arrow_case& c : cases)
+    {
+        SCOPED_TRACE(c.effect);
+        fixture f;
+        f.lev.objects[0].effect = c.effect;
+        std::vector<unsigned char> px = f.frame();
+        // The food's centre on the screen; 0.1 units along the arrow and 0.08 across.
+        const int x = 400 - 360, y = 300;
+        const int along = 7, across = 6;
+        const int px_x = -c.dy, px_y = c.dx;        // across the arrow
+        if (c.dx == 0 && c.dy == 0)
+        {
+            for (int dy = -10; dy <= 10; ++dy)
+                for (int dx = -10; dx <= 10; ++dx)
+                    ASSERT_EQ(rgb_at(px, x + dx, y + dy), cell_colour(0));
+            continue;
+        }
+        EXPECT_TRUE(is_arrow(rgb_at(px, x + along * c.dx + across * px_x, y + along * c.dy + across * px_y)))
+            << "the head";
+        EXPECT_EQ(rgb_at(px, x - along * c.dx + across * px_x, y - along * c.dy + across * px_y), cell_colour(0))
+            << "beside the shaft";
+        EXPECT_TRUE(is_arrow(rgb_at(px, x - along * c.dx, y - along * c.dy))) << "the shaft";
+    }
 }
