@@ -257,7 +257,7 @@ void draw_pause_label(const scene& s)
         return;
     const float W = float(s.context->width);
     const float H = float(s.context->height);
-    const float band = float(pause_text_scale * 16);
+    const float band = float(pause_text_scale * 10);     // half the band's height
     ovk::color(0, 0, 0, 0.45f);
     ovk::fill_rect({ 0, H / 2 - band }, { W, H / 2 + band });
     ovk::color(1, 1, 1, 1);

@@ -813,3 +813,113 @@ TEST(GameEndToEnd, StartFailuresExitNonZeroNamingTheFile)
         EXPECT_NE(output.find("failed to initialize screen"), std::string::npos) << output;
     }
 }
+
+// Pause as a player meets it: P stops the run with "Pause" over a picture that holds still, P goes
+// on; the window losing the focus pauses it too, and getting the focus back does not resume it.
+// The saved replay holds only the unpaused riding: the paused seconds were never stepped.
+TEST(GameEndToEnd, PausesOnPAndOnALostFocus)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0 || access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup installs them)";
+    x_server x;
+    ASSERT_TRUE(x.start()) << "no private X server";
+    auto set_input_focus = reinterpret_cast<int (*)(Display*, Window, int, Time)>(
+        dlsym(x.x.handle, "XSetInputFocus"));
+    auto root_window = reinterpret_cast<Window (*)(Display*)>(dlsym(x.x.handle, "XDefaultRootWindow"));
+    auto sync = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(x.x.handle, "XSync"));
+    ASSERT_TRUE(set_input_focus && root_window && sync);
+
+    temp_dir data_home;
+    const game_folder game_dir{ data_home.file("radirav") };
+    ASSERT_TRUE(std::filesystem::create_directory(game_dir.path));
+    fill_game_directory(game_dir.path, game_data::shipped);
+    if (!shipped_levels_present())
+        write_fixture_level(game_dir.path, 0, fixture_level(0, {}));
+    const std::string artefacts = std::string(binary_dir()) + "/e2e-screens/pause";
+    std::filesystem::remove_all(artefacts);
+    std::filesystem::create_directories(artefacts);
+    page_expectations look;
+    ASSERT_TRUE(look.load(std::string(source_dir()) + "/data/res"));
+
+    running_game game(x, data_home.path, artefacts);
+    ASSERT_TRUE(game.start()) << "the window did not appear";
+    bool met = false;
+    game.wait_for("title", [&](const screenshot& s) { return look.background_share(s) < 0.2; }, met);
+    game.keys("Return Return Return");
+    game.wait_for("play", [&](const screenshot& s) { return look.is_play(s); }, met);
+    ASSERT_TRUE(met) << "level 1";
+    const auto run_start = clock_type::now();
+
+    // "Pause": a band darker than the sky across the middle, with white text in it.
+    auto shows_pause = [&](const screenshot& s) {
+        int white = 0, sky = 0;
+        for (int y = s.height / 2 - 25; y < s.height / 2 + 25; ++y)
+            for (int x = s.width / 2 - 100; x < s.width / 2 + 100; ++x)
+            {
+                const unsigned char* p = s.at(x, y);
+                white += p[0] > 240 && p[1] > 240 && p[2] > 240;
+                sky += look.sky_colours.count(colour_key(p)) > 0;
+            }
+        return white > 100 && sky == 0;
+    };
+    auto running = [&](const screenshot& s) { return look.is_play(s) && !shows_pause(s); };
+
+    game.key_down("Up");
+    sleep_ms(300);
+    game.keys("p");
+    screenshot paused = game.wait_for("paused", shows_pause, met);
+    ASSERT_TRUE(met) << "P pauses";
+    const auto paused_since = clock_type::now();
+    game.key_up("Up");
+    sleep_ms(1500);
+    screenshot still = game.wait_for("paused-later", shows_pause, met);
+    EXPECT_TRUE(met);
+    EXPECT_EQ(still.rgb, paused.rgb) << "the clock and the whole picture stand still";
+    game.keys("p");
+    double paused_seconds = std::chrono::duration<double>(clock_type::now() - paused_since).count();
+    game.wait_for("resumed", running, met);
+    EXPECT_TRUE(met) << "P goes on";
+    sleep_ms(300);
+
+    set_input_focus(x.connection, root_window(x.connection), RevertToPointerRoot, CurrentTime);
+    sync(x.connection, False);
+    game.wait_for("focus-lost", shows_pause, met);
+    EXPECT_TRUE(met) << "losing the focus pauses";
+    const auto focus_lost = clock_type::now();
+    run_output(x.display, "xdotool windowfocus --sync " + std::to_string(game.window));
+    sleep_ms(1000);
+    game.wait_for("focus-back", shows_pause, met, 1);
+    EXPECT_TRUE(met) << "getting the focus back does not resume";
+    game.keys("p");
+    paused_seconds += std::chrono::duration<double>(clock_type::now() - focus_lost).count();
+    game.wait_for("resumed-again", running, met);
+    EXPECT_TRUE(met);
+    sleep_ms(300);
+    game.keys("Escape");
+    const double run_seconds = std::chrono::duration<double>(clock_type::now() - run_start).count();
+    game.wait_for("after-run", [&](const screenshot& s) { return look.background_share(s) > 0.9; }, met);
+    ASSERT_TRUE(met) << "Escape leaves the run";
+
+    game.keys("Down Down Return");
+    sleep_ms(500);
+    game.type("paused1");
+    game.keys("Return");
+    replay saved;
+    bool read = false;
+    for (int i = 0; i < 100 && !read; ++i)
+    {
+        sleep_ms(50);
+        read = read_replay(saved, game_dir.file("rek/paused1.rek").c_str());
+    }
+    ASSERT_TRUE(read) << "the run's replay was saved";
+    const double step_seconds = 0.00016499999999999997 * seconds_per_time_unit;
+    const double ridden = saved.last_step * step_seconds;
+    EXPECT_GT(paused_seconds, 2.5);
+    EXPECT_LT(ridden, run_seconds - paused_seconds + 0.5)
+        << "ran " << run_seconds << " s, paused " << paused_seconds << " s of them";
+    EXPECT_GT(ridden, 0.5) << "the unpaused riding was stepped";
+
+    game.keys("Escape Escape Escape");
+    EXPECT_EQ(wait_exit(game.pid, 15), 0);
+    game.pid = -1;
+}
