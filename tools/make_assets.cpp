@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     save("QKILLER.PNG", art::killer_sheet(), true);
     std::vector<art::canvas> parts = art::bike_part_canvases();
     for (size_t i = 0; i < parts.size(); ++i)
-        save((std::string("Q1") + art::bike_parts[i].file).c_str(), parts[i], true);
+        save((std::string("Q1") + bike_parts[i].file).c_str(), parts[i], true);
     save("menubg.png", art::menu_background_canvas(), false);
     save("radirav.png", art::logo_canvas(), false);
     save("helmet.png", art::helmet_sheet(), true);
