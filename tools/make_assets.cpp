@@ -3,11 +3,13 @@
 // given only one directory, no icons). Deterministic: the same program writes the same bytes.
 // Usage: make_assets [directory [icon-directory]]
 #include "framework/png_image.h"
-#include "tools/bike_art.h"
-#include "tools/font_encoder.h"
-#include "tools/icon_art.h"
-#include "tools/menu_art.h"
-#include "tools/scenery_art.h"
+#include "level/bike_parts.h"
+#include "tools/art/bike_art.h"
+#include "tools/art/font_encoder.h"
+#include "tools/art/icon_art.h"
+#include "tools/art/menu_art.h"
+#include "tools/art/picture.h"
+#include "tools/art/scenery_art.h"
 
 #include <cstdio>
 #include <filesystem>

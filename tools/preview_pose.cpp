@@ -7,8 +7,11 @@
 #include "framework/png_image.h"
 #include "framework/texture.h"
 #include "game/bike_pose.h"
+#include "level/asset_set.h"
+#include "level/bike_parts.h"
 #include "physics/physics_world.h"
-#include "tools/bike_art.h"
+#include "tools/art/bike_art.h"
+#include "tools/art/picture.h"
 
 #include <algorithm>
 #include <array>

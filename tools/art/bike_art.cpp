@@ -1,28 +1,29 @@
-// tools/bike_art.h — the ten pictures of the bike and rider. Each part is drawn in the frame the
-// game's pose puts it in: the frame and the torso in bike coordinates (level units, y up, the
-// bike facing -x, angle 0), the limbs along their bones, the suspension parts along their own
-// stretch. The sizes, pivots, scales and base angles are the game's (level/bike_parts.h).
-#pragma once
+// tools/art/bike_art.cpp — the bike and rider, part by part, each in the frame its placement
+// (level/bike_parts.h) gives it.
+#include "tools/art/bike_art.h"
 
 #include "level/bike_parts.h"
-#include "tools/asset_canvas.h"
-#include "tools/palette.h"
+#include "tools/art/palette.h"
+#include "tools/art/shapes.h"
 
-#include <string>
+#include <cmath>
+#include <vector>
 
 namespace art {
+
+namespace {
 
 // Outline width of the bike and rider drawings, level units (about 3 to 5 pixels).
 const double part_outline = 0.011;
 
 // The part's placement for its own picture.
-inline bike_part_placement own_placement(const bike_part& part)
+bike_part_placement own_placement(const bike_part& part)
 {
     return placement(part, part.width, part.height);
 }
 
 // The pivot of the part's own picture, pixels from the top-left.
-inline point own_pivot(const bike_part& part)
+point own_pivot(const bike_part& part)
 {
     bike_part_placement at = own_placement(part);
     return { double(at.pivot_x), double(at.pivot_y) };
@@ -30,7 +31,7 @@ inline point own_pivot(const bike_part& part)
 
 // Pixels -> bike coordinates for a part drawn rigidly with the frame at facing 0 and angle 0:
 // the game rotates the part by its base angle in the y-down screen frame after scaling it.
-inline pixel_map rigid_part_map(const bike_part& part)
+pixel_map rigid_part_map(const bike_part& part)
 {
     bike_part_placement at = own_placement(part);
     double b = part.base_degrees * pi / 180;
@@ -41,7 +42,7 @@ inline pixel_map rigid_part_map(const bike_part& part)
 
 // Pixels -> bone coordinates for a limb: x runs from the pivot joint (0) towards the far joint
 // (the bone's length) along the picture's -x axis, y is the picture's -y axis in level units.
-inline pixel_map bone_map(const bike_part& part)
+pixel_map bone_map(const bike_part& part)
 {
     bike_part_placement at = own_placement(part);
     return { { at.pivot_x * at.scale_x, at.pivot_y * at.scale_y },
@@ -50,19 +51,18 @@ inline pixel_map bone_map(const bike_part& part)
 }
 
 // A shape with the common dark outline around it, filled with `fill`.
-inline void inked(canvas& c, const shape& s, const paint& fill, double outline = part_outline)
+void inked(canvas& c, const shape& s, const paint& fill, double outline = part_outline)
 {
     c.fill(rounded(s, outline), ink);
     c.fill(s, fill);
 }
-inline void inked(canvas& c, const shape& s, colour fill, double outline = part_outline)
+void inked(canvas& c, const shape& s, colour fill, double outline = part_outline)
 {
     inked(c, s, solid(fill), outline);
 }
 
 // A line of round dabs from a to b (springs, vents, fins).
-inline void stripes(canvas& c, point a, point b, point across, int count, double radius,
-                    colour col)
+void stripes(canvas& c, point a, point b, point across, int count, double radius, colour col)
 {
     for (int i = 0; i < count; ++i)
     {
@@ -74,7 +74,7 @@ inline void stripes(canvas& c, point a, point b, point across, int count, double
 // BIKE.PNG: frame, engine, tank, seat, tail, exhaust, rear shock, peg, headlight. Wheels at
 // (±0.85, -0.6), fork top at (-0.417, 0.417) and swingarm pivot at (0.154, -0.423), front at -x.
 // The picture's top and left edges pass close to the fork, so nothing is drawn beyond it.
-inline canvas bike_frame_canvas()
+canvas bike_frame_canvas()
 {
     const bike_part& part = bike_parts[bike_slot_bike];
     canvas c(part.width, part.height, rigid_part_map(part));
@@ -184,7 +184,7 @@ inline canvas bike_frame_canvas()
 
 // SUSP1.PNG, the fork: from its top (the pivot, x = 237) to the front hub at x = 237 - 223.8,
 // a distance that the pose keeps whatever the fork's stretch. Only 10 pixels above the axis.
-inline canvas fork_canvas()
+canvas fork_canvas()
 {
     const bike_part& part = bike_parts[bike_slot_susp1];
     // Units: x = pixels along the fork from the top, y = pixels across.
@@ -205,7 +205,7 @@ inline canvas fork_canvas()
 
 // SUSP2.PNG, the swingarm: from the pivot (x = 0, the frame's pivot bolt) to the rear hub about
 // 210 pixels along; nothing can be drawn behind x = 0.
-inline canvas swingarm_canvas()
+canvas swingarm_canvas()
 {
     const bike_part& part = bike_parts[bike_slot_susp2];
     canvas c(part.width, part.height, { { 0, double(-part.pivot_y) }, { 1, 0 }, { 0, 1 } });
@@ -221,7 +221,7 @@ inline canvas swingarm_canvas()
 }
 
 // WHEEL.PNG: knobbly tyre, silver rim, five red spokes so that rolling shows.
-inline canvas wheel_canvas()
+canvas wheel_canvas()
 {
     const bike_part& part = bike_parts[bike_slot_wheel];
     canvas c(part.width, part.height, centred_map(own_pivot(part), own_placement(part).scale_x));
@@ -255,9 +255,9 @@ inline canvas wheel_canvas()
     return c;
 }
 
-// The helmet, facing -x, in level units about its centre (the head point): dome, chin guard,
-// peak, goggles. Shared by HEAD.PNG and the menu's cursor.
-inline void draw_helmet(canvas& c, colour glass, double outline)
+}
+
+void draw_helmet(canvas& c, colour glass, double outline)
 {
     shape dome = circle({ 0.01, 0.012 }, 0.118);
     shape chin = rounded(polygon({ { -0.1, -0.01 }, { -0.115, -0.08 }, { -0.035, -0.115 },
@@ -286,7 +286,10 @@ inline void draw_helmet(canvas& c, colour glass, double outline)
     c.fill(capsule({ -0.105, 0.04 }, { -0.085, 0.045 }, 0.006), with_alpha(plate_white, 0.85));
 }
 
-inline canvas head_canvas()
+namespace {
+
+// HEAD.PNG: the helmet with the rider's own dark glass.
+canvas head_canvas()
 {
     const bike_part& part = bike_parts[bike_slot_head];
     canvas c(part.width, part.height, centred_map(own_pivot(part), own_placement(part).scale_x));
@@ -296,7 +299,7 @@ inline canvas head_canvas()
 
 // BODY.PNG: the torso from the neck to the hip, in bike coordinates about the head point (the
 // pose puts the pivot there). Shoulder at (0.1, -0.26), hip at (0.458, -0.631).
-inline canvas body_canvas()
+canvas body_canvas()
 {
     const bike_part& part = bike_parts[bike_slot_body];
     canvas c(part.width, part.height, rigid_part_map(part));
@@ -321,7 +324,7 @@ inline canvas body_canvas()
 // side named for each.
 
 // THIGH.PNG: hip (0) to knee (0.71); +y is the top of the thigh.
-inline canvas thigh_canvas()
+canvas thigh_canvas()
 {
     const bike_part& part = bike_parts[bike_slot_thigh];
     canvas c(part.width, part.height, bone_map(part));
@@ -332,7 +335,7 @@ inline canvas thigh_canvas()
 }
 
 // LEG.PNG: knee (0) to foot (0.5); +y is the front: knee guard, shin and the boot's toe.
-inline canvas leg_canvas()
+canvas leg_canvas()
 {
     const bike_part& part = bike_parts[bike_slot_leg];
     canvas c(part.width, part.height, bone_map(part));
@@ -354,7 +357,7 @@ inline canvas leg_canvas()
 }
 
 // UP_ARM.PNG: shoulder (0) to elbow (0.57); the forearm covers the elbow end.
-inline canvas upper_arm_canvas()
+canvas upper_arm_canvas()
 {
     const bike_part& part = bike_parts[bike_slot_upper_arm];
     canvas c(part.width, part.height, bone_map(part));
@@ -365,7 +368,7 @@ inline canvas upper_arm_canvas()
 }
 
 // FORARM.PNG: elbow (0) to hand (0.39); +y is the back of the hand.
-inline canvas forearm_canvas()
+canvas forearm_canvas()
 {
     const bike_part& part = bike_parts[bike_slot_forearm];
     canvas c(part.width, part.height, bone_map(part));
@@ -378,8 +381,9 @@ inline canvas forearm_canvas()
     return c;
 }
 
-// All ten in slot order.
-inline std::vector<canvas> bike_part_canvases()
+}
+
+std::vector<canvas> bike_part_canvases()
 {
     std::vector<canvas> parts;
     parts.push_back(bike_frame_canvas());
