@@ -52,7 +52,7 @@ void context_zirn::on_gamepads()
     if (!input_enabled || screens.size() < 2)
         return;
     auto* zirn = static_cast<screen_zirn*>(screens[0].get());
-    auto* menu = screens[1].get();
+    auto* menu = static_cast<screen_menu*>(screens[1].get());
     if (current() == zirn)
     {
         if (pad.pressed[action_pause])
@@ -67,8 +67,11 @@ void context_zirn::on_gamepads()
         { action_menu_up, key_up }, { action_menu_down, key_down },
         { action_menu_select, ovk::key_enter }, { action_menu_back, key_escape },
     };
+    // The settings page waiting for a key takes only a key: the pad's Down would bind the
+    // keyboard's Down. B still cancels.
+    const bool waiting = menu->page == page_settings && menu->waiting_for_key;
     for (const auto& m : menu_keys)
-        if (current() == menu && pad.pressed[m.action])
+        if (current() == menu && pad.pressed[m.action] && (!waiting || m.key == key_escape))
         {
             menu->on_key(m.key, true);
             return;

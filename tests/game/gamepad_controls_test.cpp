@@ -410,3 +410,32 @@ TEST(GamepadGame, PadMovesThroughTheMenus)
     g.zirn().on_simulation_event(outcome_before_step, 0);
     EXPECT_EQ(g.zirn().bike->throttle, 1) << "A pressed again";
 }
+
+// While the settings page waits for a key, the pad's up and down would arrive as the keyboard's Up
+// and Down and be bound; they are left out, and B still cancels.
+TEST(GamepadGame, SettingsPageWaitingForAKeyTakesNoPadPress)
+{
+    test_game g;
+    unplug_all();
+    plugged[0] = true;
+    g.ctx->read_gamepad = read_injected;
+    g.ctx->poll_gamepads();
+    screen_menu& m = g.menu();
+    m.page = page_settings;
+    m.selection = 0;
+    m.waiting_for_key = true;
+    for (int button : { ovk::pad_dpad_down, ovk::pad_dpad_up, ovk::pad_a })
+    {
+        injected[0] = ovk::resting_gamepad();
+        injected[0].buttons[button] = 1;
+        g.ctx->poll_gamepads();
+        injected[0] = ovk::resting_gamepad();
+        g.ctx->poll_gamepads();
+    }
+    EXPECT_TRUE(m.waiting_for_key);
+    EXPECT_EQ(g.ctx->progress.key_bindings[0], default_key_bindings[0]);
+    injected[0].buttons[ovk::pad_b] = 1;
+    g.ctx->poll_gamepads();
+    EXPECT_FALSE(m.waiting_for_key);
+    EXPECT_EQ(m.page, page_settings);
+}
