@@ -6,8 +6,8 @@
 
 #include "framework/context.h"
 #include "game/game_keys.h"
-#include "game/gamepad_controls.h"
 #include "game/game_sound.h"
+#include "game/gamepad_controls.h"
 #include "game/progress.h"
 #include "game/replay.h"
 #include "game/settings.h"
