@@ -238,12 +238,7 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
             if (play->playback_index >= 0 && size_t(play->playback_index) < r.frames.size()
                 && r.frames[size_t(play->playback_index)].step == play->step_counter)
             {
-                const replay_frame& f = r.frames[size_t(play->playback_index)];
-                bike->throttle = f.throttle;
-                bike->brake = f.brake;
-                bike->kick_ccw = f.kick_ccw;
-                bike->kick_cw = f.kick_cw;
-                bike->turn = f.turn;
+                apply_controls(*bike, r.frames[size_t(play->playback_index)].controls);
                 ++play->playback_index;
             }
             // In 64 bits: a replay file may hold any last_step, the lowest included.
@@ -262,12 +257,7 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
             if (!run_active)
                 return;
             read_key_controls(*bike, input->keys, play->progress.key_bindings);
-            replay_controls c;
-            c.throttle = bike->throttle;
-            c.brake = bike->brake;
-            c.kick_ccw = bike->kick_ccw;
-            c.kick_cw = bike->kick_cw;
-            c.turn = bike->turn;
+            const bike_controls c = controls_of(*bike);
             if (is_empty(play->replay) || !(last_controls(play->replay) == c))
                 append_frame(play->replay, play->step_counter, c);
             play->replay.last_step = play->step_counter;

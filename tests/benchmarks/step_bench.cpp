@@ -55,7 +55,7 @@ static void FullThrottleUntilFlipped(benchmark::State& state)
     level lev = hill_level();
     physics_world world;
     prepare_headless(world, lev);
-    const control_frame throttle = { 0, 1, 0, 0, 0, 0 };
+    const control_frame throttle = { 0, { 1, 0, 0, 0, 0 } };
     int64_t steps = 0;
     long allocs = 0;
     for (auto _ : state)
@@ -133,7 +133,7 @@ static void CatchUpTenSeconds(benchmark::State& state)
             return;
         if (next < frames.size() && frames[next].step == step_counter)
         {
-            bike.throttle = frames[next].throttle;
+            apply_controls(bike, frames[next].controls);
             ++next;
         }
         ++step_counter;

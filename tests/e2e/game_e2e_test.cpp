@@ -562,8 +562,8 @@ TEST(GameEndToEnd, PlaysSavesWatchesAndRebindsAsAPersonWould)
     EXPECT_STREQ(saved.level_file, "int01.lev");
     ASSERT_FALSE(saved.frames.empty());
     bool throttled = false;
-    for (const replay_frame& f : saved.frames)
-        throttled = throttled || f.throttle;
+    for (const control_frame& f : saved.frames)
+        throttled = throttled || f.controls.throttle;
     EXPECT_TRUE(throttled) << "the held Up key was recorded";
     EXPECT_GT(saved.last_step, 500) << "0.7 seconds of riding is more than 1800 steps";
 

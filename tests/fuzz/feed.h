@@ -304,8 +304,9 @@ inline bool feed_replay(const uint8_t* data, size_t size)
     check(r.level_file[replay_name_bytes] == 0, "the level name is terminated");
     check(size >= replay_header_size + replay_frame_size * r.frames.size(),
           "no more frames than the file holds");
-    for (const replay_frame& f : r.frames)
-        check(f.throttle <= 1 && f.brake <= 1 && f.kick_ccw <= 1 && f.kick_cw <= 1 && f.turn <= 1,
+    for (const control_frame& f : r.frames)
+        check(f.controls.throttle <= 1 && f.controls.brake <= 1 && f.controls.kick_ccw <= 1 &&
+                  f.controls.kick_cw <= 1 && f.controls.turn <= 1,
               "controls are 0 or 1");
 
     // Written back, it reads the same and carries its own checksum.
@@ -318,7 +319,7 @@ inline bool feed_replay(const uint8_t* data, size_t size)
           "a written replay reads back the same");
     for (size_t i = 0; i < r.frames.size(); i++)
         check(again.frames[i].step == r.frames[i].step &&
-                  frame_controls(again.frames[i]) == frame_controls(r.frames[i]),
+                  again.frames[i].controls == r.frames[i].controls,
               "a written frame reads back the same");
     return valid;
 }

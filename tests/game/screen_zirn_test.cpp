@@ -17,17 +17,6 @@ namespace {
 const int key_left = 263, key_right = 262, key_s = 83, key_space = 32;
 const int key_enter = 257;
 
-replay_controls controls_of(const bike_state& b)
-{
-    replay_controls c;
-    c.throttle = b.throttle;
-    c.brake = b.brake;
-    c.kick_ccw = b.kick_ccw;
-    c.kick_cw = b.kick_cw;
-    c.turn = b.turn;
-    return c;
-}
-
 // Keys that arrive while a frame's steps run: the world's handler is wrapped so that `deliver`
 // runs inside it before the 100th step, as the poll inside the handler would deliver them.
 // `calls` counts the steps begun.
@@ -136,8 +125,8 @@ TEST(ScreenZirn, DemoDrawsRandInTheGivenOrder)
     const unsigned seed = 12345;
     const int steps = 20000;    // enough for the 1-in-1500 kicks to differ from each other
     std::srand(seed);
-    std::vector<replay_controls> expected(steps);
-    for (replay_controls& c : expected)
+    std::vector<bike_controls> expected(steps);
+    for (bike_controls& c : expected)
     {
         c.throttle = std::rand() % 3 == 0;
         c.brake = std::rand() % 40 == 0;
@@ -164,7 +153,7 @@ TEST(ScreenZirn, KeyBindingsDriveTheControls)
     {
         const char* what;
         std::vector<int> held;
-        replay_controls expected;       // throttle, brake, kick_ccw, kick_cw, turn
+        bike_controls expected;        // throttle, brake, kick_ccw, kick_cw, turn
         int32_t rebind_throttle = 265;
     };
     const key_case cases[] = {
@@ -209,12 +198,12 @@ TEST(ScreenZirn, RecordsAFrameOnlyWhenTheControlsChange)
     const replay& r = g.ctx->replay;
     ASSERT_EQ(r.frames.size(), 4u);
     const int32_t steps[] = { 0, 4, 6, 7 };
-    const replay_controls controls[] = { { 0, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0 }, { 1, 0, 1, 1, 0 },
-                                         { 0, 0, 0, 0, 0 } };
+    const bike_controls controls[] = { { 0, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0 }, { 1, 0, 1, 1, 0 },
+                                       { 0, 0, 0, 0, 0 } };
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ(r.frames[i].step, steps[i]);
-        EXPECT_EQ(frame_controls(r.frames[i]), controls[i]);
+        EXPECT_EQ(r.frames[i].controls, controls[i]);
     }
     EXPECT_EQ(r.last_step, 9);
     EXPECT_EQ(g.ctx->step_counter, 10);
@@ -236,7 +225,7 @@ TEST(ScreenZirn, PlaybackAppliesFramesByStepAndEndsBeforeTheLastStep)
     screen_zirn& z = g.zirn();
 
     // The controls each call leaves on the bike, and whether playback has ended after it.
-    const replay_controls seen[] = {
+    const bike_controls seen[] = {
         { 1, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0 }, { 0, 1, 0, 0, 0 },
         { 0, 1, 0, 0, 0 }, { 0, 0, 1, 1, 1 }, { 0, 0, 1, 1, 1 }, { 0, 0, 1, 1, 1 },
     };
@@ -342,7 +331,7 @@ TEST(ScreenZirn, RealRunsFinishAndDie)
             EXPECT_TRUE(z.bike->dead) << "the fixture must really kill in the finishing step";
         }
         ASSERT_EQ(g.ctx->replay.frames.size(), 1u) << "the same keys from the first step";
-        EXPECT_EQ(g.ctx->replay.frames[0].throttle, c.throttle);
+        EXPECT_EQ(g.ctx->replay.frames[0].controls.throttle, c.throttle);
     }
 }
 
