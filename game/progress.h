@@ -7,11 +7,12 @@
 // value is ≥ −1).
 #pragma once
 
+#include "level/builtin_level_table.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-const int level_count = 5;
 const int binding_count = 6;
 const int32_t progress_magic = -65533;
 const int32_t progress_magic_keyed = -65534;
@@ -33,7 +34,7 @@ const int32_t default_key_bindings[binding_count] = { 265, 264, 263, 262, 83, 32
 // The eleven values as one block: the two arrays are adjacent, times first, as in the file.
 struct progress
 {
-    int32_t best_times[level_count];        // hundredths of a second; -1: never finished
+    int32_t best_times[builtin_level_count];        // hundredths of a second; -1: never finished
     int32_t key_bindings[binding_count];
 };
 static_assert(sizeof(progress) == 44, "the progress block is eleven adjacent 32-bit values");
@@ -55,7 +56,7 @@ enum class progress_format
 progress default_progress();
 
 // h = 13371337 + Σ (best_times[i] XOR i · 9221894), wrapping at 32 bits. Keys are not covered.
-int32_t progress_checksum(const int32_t best_times[level_count]);
+int32_t progress_checksum(const int32_t best_times[builtin_level_count]);
 
 // The current format, 56 bytes.
 std::vector<unsigned char> encode_progress(const progress& p);

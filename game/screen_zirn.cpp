@@ -20,11 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-bool is_builtin_level(int32_t level_index, int32_t level_id)
-{
-    return level_index >= 0 && level_index < 5 && builtin_level_ids[level_index] == level_id;
-}
-
 void draw_demo_controls(bike_state& bike)
 {
     // Separate statements: the order of the draws is part of what a seed reproduces.
@@ -293,7 +288,7 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
         world.stop_advance = true;
         int32_t t = bike->finish_time;
         int32_t index = play->level_index;
-        if (index >= 0 && index < level_count)
+        if (index >= 0 && index < builtin_level_count)
         {
             int32_t& best = play->progress.best_times[index];
             if (t < best || best == -1)

@@ -189,7 +189,7 @@ int32_t play_back(physics_world& world, const replay& r)
 bool solve(int number, const std::string& levels_dir, const std::string& out_dir, int width)
 {
     char file[16];
-    std::snprintf(file, sizeof file, "int%02d.lev", number);
+    builtin_level_file(file, number - 1);
     std::string path = levels_dir + "/" + file;
     level lev;
     level_error why = level_error::none;
@@ -378,7 +378,7 @@ bool solve(int number, const std::string& levels_dir, const std::string& out_dir
                      r.result);
         return false;
     }
-    std::string out = out_dir + "/" + std::string(file, 5) + ".rek";
+    std::string out = out_dir + "/" + builtin_level_names[number - 1] + ".rek";
     if (!write_replay(r, out.c_str()))
     {
         std::fprintf(stderr, "solve_level: cannot write %s\n", out.c_str());
@@ -410,7 +410,7 @@ int main(int argc, char** argv)
             width = std::max(1, std::atoi(argv[++i]));
         else if (a == "--verbose")
             verbose = true;
-        else if (a.size() == 1 && a[0] >= '1' && a[0] <= '5')
+        else if (a.size() == 1 && a[0] >= '1' && a[0] < '1' + builtin_level_count)
             numbers.push_back(a[0] - '0');
         else
         {
@@ -419,7 +419,8 @@ int main(int argc, char** argv)
         }
     }
     if (numbers.empty())
-        numbers = { 1, 2, 3, 4, 5 };
+        for (int n = 1; n <= builtin_level_count; ++n)
+            numbers.push_back(n);
     bool ok = true;
     for (int n : numbers)
         ok = solve(n, levels_dir, out_dir, width) && ok;

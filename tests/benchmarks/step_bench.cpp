@@ -5,6 +5,7 @@
 #include "physics/headless_run.h"
 
 #include "game/replay.h"
+#include "level/builtin_level_table.h"
 #include "level/level.h"
 #include "tests/physics/bike_levels.h"
 #include "tests/support/allocation_counter.h"
@@ -12,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,10 +81,8 @@ static void ShippedSolutions(benchmark::State& state)
         physics_world world;
     };
     std::vector<std::unique_ptr<shipped>> runs;
-    for (int i = 1; i <= 5; ++i)
+    for (const char* name : builtin_level_names)
     {
-        char name[16];
-        std::snprintf(name, sizeof name, "int%02d", i);
         const std::string data = std::string(source_dir()) + "/data/";
         auto run = std::make_unique<shipped>();
         replay r;

@@ -182,7 +182,7 @@ inline void write_fixture_level(const std::string& dir, int index, const level& 
 // True when data/lev holds the five built-in levels, each with its identifier.
 inline bool shipped_levels_present()
 {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < builtin_level_count; ++i)
     {
         char name[64];
         builtin_level_file(name, i);

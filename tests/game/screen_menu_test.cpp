@@ -38,6 +38,25 @@ int32_t value_at(const std::vector<unsigned char>& bytes, size_t offset)
                    | uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24);
 }
 
+// Saves rek/only.rek, a replay naming `level_file`, as the only replay, opens the replay list and
+// chooses it.
+void choose_replay_naming(test_game& g, const char* level_file)
+{
+    screen_menu& m = g.menu();
+    replay r;
+    std::strcpy(r.level_file, level_file);
+    append_frame(r, 0, { 1, 0, 0, 0, 0 });
+    r.last_step = 50;
+    ASSERT_TRUE(ensure_directory("rek"));
+    ASSERT_TRUE(write_replay(r, "rek/only.rek"));
+
+    m.page = page_main;
+    m.selection = item_replays;
+    g.press(key_enter);
+    ASSERT_EQ(m.replay_files, (std::vector<std::string>{ "only.rek" }));
+    g.press(key_enter);
+}
+
 }
 
 TEST(ScreenMenu, StartsOnTheTitleWithDefaults)
@@ -405,23 +424,26 @@ TEST(ScreenMenu, AReplayNamingALevelOutsideLevIsRefusedAsTampered)
         SCOPED_TRACE(name);
         test_game g;
         screen_menu& m = g.menu();
-        replay r;
-        std::strcpy(r.level_file, name);
-        append_frame(r, 0, { 1, 0, 0, 0, 0 });
-        r.last_step = 50;
-        ASSERT_TRUE(ensure_directory("rek"));
-        ASSERT_TRUE(write_replay(r, "rek/escape.rek"));
-
-        m.page = page_main;
-        m.selection = item_replays;
-        g.press(key_enter);
-        ASSERT_EQ(m.replay_files, (std::vector<std::string>{ "escape.rek" }));
-        g.press(key_enter);
+        choose_replay_naming(g, name);
         EXPECT_EQ(m.page, page_tamper);
         EXPECT_TRUE(m.bad_replay);
         EXPECT_TRUE(g.in_menu());
         EXPECT_FALSE(g.ctx->replay_mode);
     }
+}
+
+// The level index comes from the whole name: "int11.lev" holding level 1's file once played as
+// level 1, since only its fifth character was read.
+TEST(ScreenMenu, AReplayNamingAnotherFileIsNotPlayedAsABuiltInLevel)
+{
+    test_game g;
+    ASSERT_TRUE(write_level(fixture_level(0, {}), "lev/int11.lev"));
+    testing::internal::CaptureStdout();
+    choose_replay_naming(g, "int11.lev");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "couldnt start level lev/int11.lev: not the built-in level\n");
+    EXPECT_EQ(g.ctx->level_index, -1);
+    EXPECT_FALSE(g.zirn().run_ready);
+    EXPECT_FALSE(g.ctx->running);
 }
 
 TEST(ScreenMenu, TamperedProgressFileOpensTheTamperPage)

@@ -32,15 +32,6 @@ void deliver_before_hundredth_step(screen_zirn& z, int& calls, std::function<voi
 
 }
 
-TEST(ScreenZirn, KnowsTheBuiltInLevels)
-{
-    EXPECT_TRUE(is_builtin_level(0, -510327150));
-    EXPECT_TRUE(is_builtin_level(4, 233320398));
-    EXPECT_FALSE(is_builtin_level(1, -510327150));
-    EXPECT_FALSE(is_builtin_level(-1, -510327150));
-    EXPECT_FALSE(is_builtin_level(5, 233320398));
-}
-
 TEST(ScreenZirn, StartsABuiltInLevel)
 {
     test_game g;
