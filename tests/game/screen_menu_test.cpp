@@ -19,7 +19,7 @@
 
 namespace {
 
-const int key_enter = 257;
+using ovk::key_enter;
 
 std::vector<std::string> texts_of(const screen_menu& m)
 {
@@ -312,7 +312,7 @@ TEST(ScreenMenu, KeyCaptureWritesTheProgressFile)
     // at every press. So is the window system's -1 for an unknown key, which never reads as held.
     g.press(key_down);
     g.press(key_enter);
-    for (int refused : std::initializer_list<int>{ key_enter, ovk::key_keypad_enter, 290, '=', '-', -1 })
+    for (int refused : std::initializer_list<int>{ key_enter, ovk::key_keypad_enter, key_f1, '=', '-', -1 })
     {
         SCOPED_TRACE(refused);
         g.press(refused);

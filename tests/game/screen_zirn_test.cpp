@@ -14,8 +14,11 @@
 
 namespace {
 
-const int key_left = 263, key_right = 262, key_s = 83, key_space = 32;
-const int key_enter = 257;
+using ovk::key_enter;
+using ovk::key_left;
+using ovk::key_right;
+using ovk::key_s;
+using ovk::key_space;
 
 // Keys that arrive while a frame's steps run: the world's handler is wrapped so that `deliver`
 // runs inside it before the 100th step, as the poll inside the handler would deliver them.
@@ -145,7 +148,7 @@ TEST(ScreenZirn, KeyBindingsDriveTheControls)
         const char* what;
         std::vector<int> held;
         bike_controls expected;        // throttle, brake, kick_ccw, kick_cw, turn
-        int32_t rebind_throttle = 265;
+        int32_t rebind_throttle = key_up;
     };
     const key_case cases[] = {
         { "nothing held", {}, { 0, 0, 0, 0, 0 } },
@@ -165,7 +168,7 @@ TEST(ScreenZirn, KeyBindingsDriveTheControls)
         unsigned char keys[ovk::key_count] = {};
         for (int k : c.held)
             keys[k] = 1;
-        int32_t bindings[6] = { c.rebind_throttle, 264, 263, 262, 83, 32 };
+        int32_t bindings[6] = { c.rebind_throttle, key_down, key_left, key_right, key_s, key_space };
         bike_state bike = {};
         read_key_controls(bike, keys, bindings);
         EXPECT_EQ(controls_of(bike), c.expected);
@@ -531,14 +534,14 @@ TEST(ScreenZirn, ZoomKeys)
     g.ctx->frame_time = 0.25;
     const float start = z.scene->zoom;
 
-    g.ctx->input->keys[61] = 1;
+    g.ctx->input->keys['='] = 1;
     z.update();
     EXPECT_EQ(z.scene->zoom, float(start * 1.25));
-    g.ctx->input->keys[45] = 1;
+    g.ctx->input->keys['-'] = 1;
     for (int i = 0; i < 20; ++i)
         z.update();
     EXPECT_NEAR(z.scene->zoom, float(start * 1.25), 1e-5) << "both keys held cancel out";
-    g.ctx->input->keys[61] = 0;
+    g.ctx->input->keys['='] = 0;
     z.update();
     EXPECT_NEAR(z.scene->zoom, start, 1e-5);
 }
