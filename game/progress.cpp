@@ -3,19 +3,11 @@
 
 #include "game/replay.h"
 #include "game/save_file.h"
+#include "io/byte_order.h"
 
 #include <cstdio>
 
 namespace {
-
-void put_i32(std::vector<unsigned char>& out, int32_t value)
-{
-    uint32_t v = static_cast<uint32_t>(value);
-    out.push_back(static_cast<unsigned char>(v));
-    out.push_back(static_cast<unsigned char>(v >> 8));
-    out.push_back(static_cast<unsigned char>(v >> 16));
-    out.push_back(static_cast<unsigned char>(v >> 24));
-}
 
 // The file as a sequence of 32-bit values; a read past the end leaves the target as it was.
 struct value_reader
@@ -30,9 +22,7 @@ struct value_reader
     {
         if (size - offset < 4)
             return false;
-        const unsigned char* p = data + offset;
-        out = static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                   uint32_t(p[3]) << 24);
+        out = get_i32(data + offset);
         offset += 4;
         return true;
     }

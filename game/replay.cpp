@@ -2,25 +2,12 @@
 #include "game/replay.h"
 
 #include "game/save_file.h"
+#include "io/byte_order.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-void put_u32(std::vector<unsigned char>& out, uint32_t v)
-{
-    out.push_back(static_cast<unsigned char>(v));
-    out.push_back(static_cast<unsigned char>(v >> 8));
-    out.push_back(static_cast<unsigned char>(v >> 16));
-    out.push_back(static_cast<unsigned char>(v >> 24));
-}
-
-int32_t get_i32(const unsigned char* p)
-{
-    uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    return static_cast<int32_t>(v);
-}
 
 uint8_t flag_bits(const bike_controls& c)
 {

@@ -7,6 +7,7 @@
 #include "game/replay.h"
 #include "game/save_file.h"
 #include "io/bounded_file.h"
+#include "io/byte_order.h"
 #include "tests/game/game_fixture.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +33,7 @@ std::vector<std::string> texts_of(const screen_menu& m)
 // The 32-bit value at `offset` of a little-endian file.
 int32_t value_at(const std::vector<unsigned char>& bytes, size_t offset)
 {
-    if (bytes.size() < offset + 4)
-        return INT32_MIN;
-    return int32_t(uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8
-                   | uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24);
+    return bytes.size() < offset + 4 ? INT32_MIN : get_i32(bytes.data() + offset);
 }
 
 // Saves rek/only.rek, a replay naming `level_file`, as the only replay, opens the replay list and
