@@ -11,9 +11,9 @@ bool can_bind_to_control(int key)
     return true;
 }
 
-bool drives_a_control(const int32_t bindings[6], int key)
+bool drives_a_control(const int32_t bindings[binding_count], int key)
 {
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < binding_count; ++i)
         if (bindings[i] == key)
             return true;
     return false;

@@ -1,20 +1,21 @@
-// game/game_keys.h — the key codes (window-system numbering) the game reads by their code, and the
-// keys with a fixed job, which the six driving controls may not take.
+// game/game_keys.h — the keys the game reads by their code (named in framework/key_codes.h), and
+// the keys with a fixed job, which the six driving controls may not take.
 #pragma once
 
-#include "framework/input_state.h"
+#include "framework/key_codes.h"
+#include "game/progress.h"
 
 #include <cstdint>
 
-const int key_escape = 256;         // back, or quit
-const int key_backspace = 259;
-const int key_down = 264;
-const int key_up = 265;
-const int key_f1 = 290;             // borderless window
-const int key_zoom_in = 61;         // "=", read directly, not through the bindings
-const int key_zoom_out = 45;        // "-"
-const int key_mute = 77;            // M, on every page but the replay-name page, where it types
-const int key_pause = 80;           // P, pauses and resumes a run
+using ovk::key_escape;              // back, or quit
+using ovk::key_backspace;
+using ovk::key_down;
+using ovk::key_up;
+using ovk::key_f1;                  // borderless window
+const int key_zoom_in = ovk::key_equal;     // "=", read directly, not through the bindings
+const int key_zoom_out = ovk::key_minus;    // "-"
+const int key_mute = ovk::key_m;            // on every page but the replay-name page, where it types
+const int key_pause = ovk::key_p;           // pauses and resumes a run
 
 // Keys whose job is fixed: bound as a control, a press would do both (Enter as throttle restarts
 // the run at every press). Keypad Enter arrives as Enter but is listed for what it is.
@@ -26,4 +27,4 @@ const int fixed_job_keys[] = { key_escape, ovk::key_enter, ovk::key_keypad_enter
 bool can_bind_to_control(int key);
 // True when one of the six `bindings` is `key`. A state.dat written before a key got its fixed job
 // may still bind it; there the binding wins and the fixed job gives way.
-bool drives_a_control(const int32_t bindings[6], int key);
+bool drives_a_control(const int32_t bindings[binding_count], int key);

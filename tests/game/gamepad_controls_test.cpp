@@ -285,14 +285,14 @@ TEST(GamepadGame, PadDrivesTheBikeAndRecordsAsKeysDo)
     const step_input inputs[] = {
         { key_up, ovk::pad_a, 0, 0 },
         { key_up, -1, ovk::pad_right_trigger, 1 },
-        { 264, -1, ovk::pad_left_trigger, 0.5f },           // Down, brake
-        { 263, -1, ovk::pad_left_x, -0.9f },                // Left, rotate left
-        { 262, ovk::pad_dpad_right, 0, 0 },                 // Right, rotate right
-        { 83, ovk::pad_right_bumper, 0, 0 },                // S, alovolt
-        { 32, ovk::pad_y, 0, 0 },                           // Space, turn
+        { ovk::key_down, -1, ovk::pad_left_trigger, 0.5f },         // brake
+        { ovk::key_left, -1, ovk::pad_left_x, -0.9f },              // rotate left
+        { ovk::key_right, ovk::pad_dpad_right, 0, 0 },              // rotate right
+        { ovk::key_s, ovk::pad_right_bumper, 0, 0 },                // alovolt
+        { ovk::key_space, ovk::pad_y, 0, 0 },                       // turn
         { -1, -1, ovk::pad_left_x, 0.2f },                  // a drifting stick: nothing
     };
-    std::vector<replay_frame> recorded[2];
+    std::vector<control_frame> recorded[2];
     for (int by_pad = 0; by_pad < 2; ++by_pad)
     {
         SCOPED_TRACE(by_pad ? "pad" : "keys");
@@ -326,7 +326,7 @@ TEST(GamepadGame, PadDrivesTheBikeAndRecordsAsKeysDo)
     for (size_t i = 0; i < recorded[0].size(); ++i)
     {
         EXPECT_EQ(recorded[1][i].step, recorded[0][i].step) << i;
-        EXPECT_EQ(frame_controls(recorded[1][i]), frame_controls(recorded[0][i])) << i;
+        EXPECT_EQ(recorded[1][i].controls, recorded[0][i].controls) << i;
     }
 }
 
