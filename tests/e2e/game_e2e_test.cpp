@@ -845,10 +845,11 @@ TEST(GameEndToEnd, PausesOnPAndOnALostFocus)
     ASSERT_TRUE(game.start()) << "the window did not appear";
     bool met = false;
     game.wait_for("title", [&](const screenshot& s) { return look.background_share(s) < 0.2; }, met);
+    // Counted from before the run starts: the riding the replay holds is shorter still.
+    const auto run_start = clock_type::now();
     game.keys("Return Return Return");
     game.wait_for("play", [&](const screenshot& s) { return look.is_play(s); }, met);
     ASSERT_TRUE(met) << "level 1";
-    const auto run_start = clock_type::now();
 
     // "Pause": a band darker than the sky across the middle, with white text in it.
     auto shows_pause = [&](const screenshot& s) {

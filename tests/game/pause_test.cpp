@@ -34,12 +34,6 @@ void deliver_before_hundredth_step(screen_zirn& z, int& calls, std::function<voi
     };
 }
 
-// The steps one second of unpaused wall time allows.
-double steps_per_second(const screen_zirn& z)
-{
-    return 1 / (z.world.step * seconds_per_time_unit);
-}
-
 }
 
 // Without the start clock moved on, the first frame after a pause would run the catch-up budget
@@ -73,21 +67,26 @@ TEST(Pause, PausedTimeIsNeitherSteppedNorCaughtUp)
     g.press(key_pause);
     const double resume_high = g.ctx->now();
     EXPECT_FALSE(z.paused);
-    EXPECT_GE(z.world.start_clock, start_clock + (resume_low - paused_at));
-    EXPECT_LE(z.world.start_clock, start_clock + (resume_high - paused_at));
 
-    z.update();
-    const int32_t after_resume = g.ctx->step_counter - steps;
-    EXPECT_LT(after_resume, 0.05 * steps_per_second(z)) << "only the few unpaused milliseconds";
-
-    // A fifth of a second later the run stands where 0.4 s of unpaused riding take it.
-    z.world.start_clock -= 0.2;
-    const double before = g.ctx->now();
-    z.update();
-    const double after = g.ctx->now();
-    EXPECT_GE(z.world.time, (before - z.world.start_clock) / seconds_per_time_unit - 2 * z.world.step);
-    EXPECT_LE(z.world.time, (after - z.world.start_clock) / seconds_per_time_unit);
-    EXPECT_NEAR(z.world.time - time, 0.2 / seconds_per_time_unit, 0.05 / seconds_per_time_unit);
+    // From here the run stands where the unpaused wall time takes it: the time since its start
+    // less the paused interval (known to lie between the two readings around the resume). The
+    // bounds are read around each update: a slow machine's delays are unpaused time too.
+    double start = start_clock;
+    auto stands_at_unpaused_time = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const double before = g.ctx->now();
+        z.update();
+        const double after = g.ctx->now();
+        const double low = (before - start - (resume_high - paused_at)) / seconds_per_time_unit;
+        const double high = (after - start - (resume_low - paused_at)) / seconds_per_time_unit;
+        EXPECT_GE(z.world.time, low - 2 * z.world.step);
+        EXPECT_LE(z.world.time, high);
+    };
+    stands_at_unpaused_time("the first frame after the pause");
+    EXPECT_GT(z.world.time, time) << "the run goes on";
+    start -= 0.1;
+    z.world.start_clock -= 0.1;
+    stands_at_unpaused_time("a tenth of a second later");
 }
 
 // The poll inside a step sees P: the frame's remaining steps would run into the pause.
