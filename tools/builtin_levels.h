@@ -46,6 +46,26 @@ public:
         }
     }
 
+    // A bend: over `dx` along x (negative: towards −x) the ground's slope turns steadily from
+    // what the last stretch had to `degrees` (rise in the direction of travel), one point every
+    // `spacing` units along x. Chained bends make climbs whose top does not throw the bike.
+    void bend(double dx, double degrees, double spacing = 0.3)
+    {
+        vec2 a = points[points.size() - 2], b = pen();
+        double from = std::atan2(b.y - a.y, std::fabs(b.x - a.x));
+        double to = degrees * (3.141592653589793 / 180);
+        int n = int(std::ceil(std::fabs(dx) / spacing));
+        if (n < 1)
+            n = 1;
+        double step = dx / n;
+        for (int i = 1; i <= n; ++i)
+        {
+            double slope = from + (to - from) * ((i - 0.5) / n);
+            vec2 p = pen();
+            points.push_back({ p.x + step, p.y + std::tan(slope) * std::fabs(step) });
+        }
+    }
+
     // An arc around `centre` from angle a0 to a1 (radians, counter-clockwise positive), one point
     // every `spacing` units along it; the pen should already stand at the arc's first point.
     void arc(vec2 centre, double radius, double a0, double a1, double spacing = 0.4)
@@ -136,7 +156,7 @@ inline double height_at(const std::vector<vec2>& points, size_t count, double x)
 // rolling by (wheel centre 0.3 up, reach 0.7).
 const double object_lift = 0.85;
 
-// 1: long, low rolling hills and one small kicker, food in the dips; no killers.
+// 1: long, low rolling hills, food in the dips and the exit on the flat at the end; no killers.
 inline builtin_level first_ride()
 {
     builtin_level b;
@@ -148,8 +168,7 @@ inline builtin_level first_ride()
     o.ease_to(-44, 1);
     o.ease_to(-58, -1.5);
     o.ease_to(-63, -1.5);
-    o.line_to(-67, -0.7);                   // a small kicker
-    o.line_to(-67.5, -0.7);
+    o.ease_to(-68, -0.9);
     o.ease_to(-76, -2.5);
     o.ease_to(-90, -1);
     o.ease_to(-104, 0.5);
@@ -172,181 +191,175 @@ inline builtin_level first_ride()
     on_ground(object_food, -90);
     on_ground(object_exit, -120);
     b.route = { { { 1, 1 }, { -16, 2.2 }, { -30, 0 }, { -44, 2 }, { -58, -0.5 }, { -63, -0.5 },
-                { -67.5, 0.5 }, { -76, -1.5 }, { -90, 0 }, { -104, 1.5 }, { -120, 1 } } };
+                { -68, 0.1 }, { -76, -1.5 }, { -90, 0 }, { -104, 1.5 }, { -120, 1 } } };
     return b;
 }
 
-// 2: a fast descent into a kicker over a pit of killers, a second smaller pit, a tall hill.
+// 2: a run-up to the edge of a pit of killers (too slow and the bike falls short), a short steep
+// drop that wants the brake, and a rolling ride to the exit.
 inline builtin_level pit_jumps()
 {
     builtin_level b;
     name_level(b.lev, builtin_level_ids[1], "Mind the Gap");
     outline_builder o({ 10, 0 });
-    o.line_to(-1.5, 0);
-    o.ease_to(-15, -4);
-    o.ease_to(-20, -4);
-    o.line_to(-24, -3);
-    o.line_to(-26.5, -1.6);                 // the lip: about 30 degrees
-    o.line_to(-27, -1.6);
-    o.line_to(-27.6, -7);
-    o.ease_to(-35, -7, 0.8);
-    o.line_to(-35.4, -2.4);
-    o.ease_to(-44, -4.5);
-    o.ease_to(-52, -1.5);
-    o.ease_to(-60, -5);
-    o.ease_to(-68, -5);
-    o.line_to(-72, -4);
-    o.line_to(-74, -3.2);
-    o.line_to(-74.4, -3.2);
-    o.line_to(-74.8, -8);
-    o.ease_to(-79.5, -8, 0.8);
-    o.line_to(-79.9, -4.6);
-    o.ease_to(-88, -5.5);
-    o.ease_to(-98, 2);
-    o.ease_to(-108, -3);
-    o.ease_to(-118, -3);
-    o.ease_to(-126, -1);
-    o.line_to(-140, -1);
+    o.line_to(-3, 0);
+    o.ease_to(-14, 1);
+    o.ease_to(-24, 0);
+    o.line_to(-36, 0);                      // the run-up to the edge
+    o.line_to(-36, -10);                    // too deep to see the bottom from the edge
+    o.line_to(-41, -10);
+    o.line_to(-41, -1);                     // the far side, a little lower
+    o.ease_to(-50, -2);
+    o.ease_to(-58, -0.5);
+    o.ease_to(-72, -4.5);                   // the long drop, steep enough for the brake
+    o.line_to(-78, -4.5);
+    o.ease_to(-92, -1.5);
+    o.ease_to(-104, 0);
+    o.line_to(-134, 0);
     size_t floor = o.points.size();
-    o.line_to(-140, 20);
-    o.line_to(10, 20);
+    o.line_to(-134, 22);
+    o.line_to(10, 22);
     b.lev.polygons.push_back(o.finish());
-    b.lev.polygons.push_back(rock({ -40, 11 }, 5, 2, 0.2));
-    b.lev.polygons.push_back(rock({ -110, 12 }, 7, 2.5, 0.12));
+    b.lev.polygons.push_back(rock({ -24, 12 }, 5, 2, 0.2));
+    b.lev.polygons.push_back(rock({ -80, 13 }, 7, 2.5, 0.12));
+    b.lev.polygons.push_back(rock({ -118, 10 }, 4, 1.5, 0.18));
 
     auto on_ground = [&](object_kind kind, double x) {
         b.lev.objects.push_back(place(kind, x, height_at(o.points, floor, x) + object_lift));
     };
     b.lev.objects.push_back(place(object_start, 0, 0.35));
-    on_ground(object_food, -3.8);
-    on_ground(object_food, -19);
-    b.lev.objects.push_back(place(object_killer, -29.5, -6.2));
-    b.lev.objects.push_back(place(object_killer, -33, -6.2));
-    on_ground(object_food, -52);
-    b.lev.objects.push_back(place(object_killer, -77.2, -7.2));
-    on_ground(object_food, -98);
-    on_ground(object_exit, -133);
-    b.route = { { { 1, 1 }, { -15, -3 }, { -26, -0.5 }, { -31, 1 }, { -38, -2 }, { -52, -0.5 },
-                { -68, -4 }, { -74, -2 }, { -80, -2.5 }, { -88, -4.5 }, { -98, 3 },
-                { -118, -2 }, { -133, 0 } } };
+    on_ground(object_food, -14);
+    on_ground(object_food, -30);
+    b.lev.objects.push_back(place(object_killer, -37.6, -9.2));
+    b.lev.objects.push_back(place(object_killer, -39.8, -9.2));
+    on_ground(object_food, -50);
+    on_ground(object_food, -75);
+    on_ground(object_food, -96);
+    on_ground(object_exit, -126);
+    b.route = { { { 1, 1 }, { -14, 2 }, { -36, 1 }, { -41.4, 0 }, { -50, -1 }, { -58, 0.5 },
+                { -72, -3.5 }, { -78, -3.5 }, { -92, -0.5 }, { -104, 1 }, { -126, 1 } } };
     return b;
 }
 
-// 3: a long low tunnel whose roof carries killers, out over a bowl, a plateau and two drops.
+// 3: a low tunnel (a wheelie meets the roof), a steep climb onto a shelf, a way down in two steps
+// and a run-out to the exit at the foot of a rise, killers on the wall above it.
 inline builtin_level low_roof()
 {
     builtin_level b;
     name_level(b.lev, builtin_level_ids[2], "Low Roof");
     outline_builder o({ 10, 0 });
-    o.line_to(-4, 0);
-    o.ease_to(-14, -4);
-    o.ease_to(-22, -2);
-    o.ease_to(-32, -5);
-    o.ease_to(-40, -5);
-    o.ease_to(-46, -4.4);
-    o.ease_to(-52, -5);
-    o.ease_to(-58, -4.3);
-    o.ease_to(-64, -5);
-    o.ease_to(-70, -5);
-    o.ease_to(-80, 0);
-    o.ease_to(-92, -6);
-    o.ease_to(-104, 2);
-    o.line_to(-113, 2);
-    o.line_to(-113.4, -1);
-    o.ease_to(-121, -1.5);
-    o.line_to(-121.4, -4);
-    o.ease_to(-130, -4);
-    o.line_to(-146, -4);
+    o.line_to(-3, 0);
+    o.ease_to(-12, 0.8);
+    o.ease_to(-20, 0);
+    o.line_to(-34, 0);                      // through the tunnel, over a hump that lifts the bike
+    o.ease_to(-38, 0.3, 0.3);
+    o.ease_to(-42, 0, 0.3);
+    o.line_to(-58, 0);
+    o.bend(-3, 48.8);                       // the climb: near 49 degrees, rounded at the top
+    o.bend(-2.5, 48.8);
+    o.bend(-10, 0);
+    size_t shelf = o.points.size();
+    o.line_to(-92, o.pen().y);              // the shelf
+    // The way down in two steps, a rise between them to take back the speed the first gave.
+    o.bend(-6, -16);
+    o.bend(-6, 0);
+    o.line_to(-110, o.pen().y);
+    o.bend(-4, 8);
+    o.bend(-4, 0);
+    o.bend(-6, -16);
+    o.bend(-6, 0);
+    o.line_to(-140, o.pen().y);
+    const double bottom = o.pen().y;
+    o.bend(-10, 40);                        // a rise at the end that sends a fast bike back
     size_t floor = o.points.size();
-    o.line_to(-146, 20);
-    o.line_to(-78, 20);
-    o.ease_to(-72, -1.2, 0.4);              // the tunnel's far mouth
-    o.ease_to(-64, -1.2);
-    o.ease_to(-61, -1.8, 0.3);
-    o.ease_to(-58, -1.2, 0.3);
-    o.ease_to(-52, -1.2);
-    o.ease_to(-49, -1.8, 0.3);
-    o.ease_to(-46, -1.2, 0.3);
-    o.ease_to(-38, -1.2);
-    o.ease_to(-34, 20, 0.4);                // the near mouth
-    o.line_to(10, 20);
+    o.line_to(-150, 24);
+    o.line_to(10, 24);
     b.lev.polygons.push_back(o.finish());
-    b.lev.polygons.push_back(rock({ -10, 12 }, 6, 2.5, 0.18));
-    b.lev.polygons.push_back(rock({ -2.5, 5.3 }, 2.4, 0.9, 0.2));
-    b.lev.polygons.push_back(rock({ -112, 11 }, 5, 3, 0.15));
+
+    // The tunnel's roof: a slab whose underside is 2.6 above the floor.
+    outline_builder roof({ -25, 5 });
+    roof.ease_to(-30, 2.6, 0.3);
+    roof.line_to(-48, 2.6);
+    roof.ease_to(-53, 5, 0.3);
+    roof.ease_to(-48, 7.5, 0.4);
+    roof.line_to(-30, 7.5);
+    roof.ease_to(-25, 5, 0.4);
+    roof.points.pop_back();                 // the outline closes on its first point
+    b.lev.polygons.push_back(roof.finish());
+    b.lev.polygons.push_back(rock({ -12, 10 }, 5, 2, 0.18));
+    b.lev.polygons.push_back(rock({ -84, 18.5 }, 7, 2.2, 0.15));
+    b.lev.polygons.push_back(rock({ -130, 20.5 }, 5, 1.8, 0.15));
 
     auto on_ground = [&](object_kind kind, double x) {
         b.lev.objects.push_back(place(kind, x, height_at(o.points, floor, x) + object_lift));
     };
     b.lev.objects.push_back(place(object_start, 0, 0.35));
-    on_ground(object_food, -22);
-    on_ground(object_food, -52);
-    b.lev.objects.push_back(place(object_killer, -49, -2.3));
-    b.lev.objects.push_back(place(object_killer, -61, -2.3));
-    on_ground(object_food, -67);
-    on_ground(object_food, -92);
-    on_ground(object_food, -127);
-    on_ground(object_exit, -140);
-    b.route = { { { 1, 1 }, { -14, -3 }, { -22, -1 }, { -32, -4 }, { -40, -4 }, { -70, -4 },
-                { -80, 1 }, { -92, -5 }, { -104, 3 }, { -113, 3 }, { -121, -0.5 }, { -130, -3 },
-                { -140, -3 } } };
+    on_ground(object_food, -12);
+    on_ground(object_food, -46);
+    on_ground(object_food, -93);
+    on_ground(object_food, -112);
+    on_ground(object_exit, -141);
+    // Killers on the end wall, for whoever overshoots the exit.
+    for (double y : { 11.5, 13.5 })
+        b.lev.objects.push_back(place(object_killer, -149.3, y));
+    const double top = o.points[shelf].y;
+    b.route = { { { 1, 1 }, { -12, 1.8 }, { -20, 1 }, { -58, 1 }, { -75, top + 1 }, { -92, top + 1 },
+                { -104, top - 2 }, { -110, top - 2 }, { -118, top - 1 }, { -130, bottom + 1 },
+                { -141, bottom + 1 } } };
     return b;
 }
 
-// 4: hills, a kicker over a killer, then a killer pit too wide to jump, crossed by food that turns
-// gravity to the left (the bike falls along the runway instead of into the pit) and food on the
-// far side that turns it back down; the speed the fall gave carries it down the long run-out.
+// 4: the bike starts facing a wall, the food behind it: the ride begins with a turn; then rolling
+// ground, and a pit of killers crossed by falling sideways: food on the near lip turns gravity to
+// the right, food on the far lip turns it back down.
 inline builtin_level sideways_fall()
 {
     builtin_level b;
     name_level(b.lev, builtin_level_ids[3], "Sideways");
-    outline_builder o({ 10, 0 });
-    o.line_to(-3, 0);
-    o.ease_to(-12, 1.5);
-    o.ease_to(-22, -2);
-    o.ease_to(-28, -1);
-    o.ease_to(-34, -2);
-    o.line_to(-38, -1.2);
-    o.line_to(-40, -0.4);
-    o.line_to(-40.4, -0.4);
-    o.line_to(-40.8, -5);
-    o.ease_to(-45, -5, 0.8);
-    o.line_to(-45.4, -1.5);
-    o.ease_to(-54, -2.5);
-    o.ease_to(-64, 1.5);
-    o.ease_to(-74, -2);
-    o.line_to(-84, -2);
-    o.line_to(-84.4, -5.5);
-    o.ease_to(-96, -5.5, 0.8);
-    o.line_to(-96.4, -2);
-    o.line_to(-148, -2);
+    outline_builder o({ -8, 22 });
+    o.line_to(-8, 0);                       // the wall the bike starts facing
+    o.line_to(14, 0);
+    o.ease_to(26, 1.2);
+    o.ease_to(38, 0);
+    o.ease_to(50, 1);
+    o.ease_to(60, 0);
+    o.line_to(76, 0);
+    o.line_to(76, -10);                     // the pit
+    o.line_to(81, -10);
+    o.line_to(81, 0);
+    o.ease_to(94, 0.8);
+    o.ease_to(106, 0);
+    o.line_to(132, 0);
     size_t floor = o.points.size();
-    o.line_to(-148, 22);
-    o.line_to(10, 22);
+    o.line_to(132, 22);
     b.lev.polygons.push_back(o.finish());
-    b.lev.polygons.push_back(rock({ -90, 8 }, 5, 2, 0.2));
-    b.lev.polygons.push_back(rock({ -125, 16 }, 6, 2.2, 0.15));
+    b.lev.polygons.push_back(rock({ 20, 12 }, 6, 2.2, 0.18));
+    b.lev.polygons.push_back(rock({ 70, 10 }, 5, 2, 0.15));
+    b.lev.polygons.push_back(rock({ 112, 13 }, 6, 2.5, 0.15));
 
     auto on_ground = [&](object_kind kind, double x, int32_t effect = 0) {
         b.lev.objects.push_back(place(kind, x, height_at(o.points, floor, x) + object_lift, effect));
     };
     b.lev.objects.push_back(place(object_start, 0, 0.35));
-    on_ground(object_food, -4);
-    on_ground(object_food, -12);
-    b.lev.objects.push_back(place(object_killer, -43, -4.2));
-    on_ground(object_food, -74);
-    on_ground(object_food, -82, 3);         // gravity to the left
-    for (double x : { -87.0, -90.0, -93.0 })
-        b.lev.objects.push_back(place(object_killer, x, -4.7));
-    on_ground(object_food, -99, 2);         // gravity down again
-    on_ground(object_exit, -138);
-    b.route = { { { 1, 1 }, { -12, 2.5 }, { -34, -1 }, { -40, 0.6 }, { -46, -0.5 }, { -54, -1.5 },
-                  { -64, 2.5 }, { -74, -1 }, { -84, -1 }, { -99, -1 }, { -138, -1 } } };
+    on_ground(object_food, 9);
+    on_ground(object_food, 26);
+    on_ground(object_food, 50);
+    on_ground(object_food, 75.2, 4);        // gravity to the right
+    for (double y : { -9.2, -7.4, -5.6 })
+        b.lev.objects.push_back(place(object_killer, 78.5, y));
+    on_ground(object_food, 82, 2);          // gravity down again
+    on_ground(object_food, 94);
+    on_ground(object_exit, 124);
+    // Two legs, so that the solver may turn: the first is the turn on the spot.
+    b.route = { { { 1, 1 }, { -1, 1 } },
+                { { -1, 1 }, { 14, 1 }, { 26, 2.2 }, { 38, 1 }, { 50, 2 }, { 60, 1 }, { 76, 1 },
+                  { 81, 1 }, { 94, 1.8 }, { 106, 1 }, { 124, 1 } } };
     return b;
 }
 
 // 5: off the left end of a floating shelf into a basin, brake short of the killer by the wall,
-// turn round, ride back under the shelf and up the far ramp to the exit.
+// turn round, ride back under the shelf, fall sideways over a pit of killers (food turns gravity
+// to the right on the near lip and back down on the far one) and up the far ramp to the exit.
 inline builtin_level turnabout()
 {
     builtin_level b;
@@ -355,9 +368,10 @@ inline builtin_level turnabout()
     outline_builder o({ 44, 20 });
     o.line_to(44, 4);
     o.arc({ 34, 4 }, 10, 0, -1.5707963267948966);
-    o.line_to(22, -6);
-    o.ease_to(16, -5.5);
-    o.ease_to(10, -6);
+    o.line_to(20, -6);
+    o.line_to(20, -16);                     // the pit
+    o.line_to(15, -16);
+    o.line_to(15, -6);
     o.line_to(-2, -6);
     o.ease_to(-7, -5.6);
     o.ease_to(-12, -6);
@@ -381,7 +395,10 @@ inline builtin_level turnabout()
     b.lev.objects.push_back(place(object_food, -4.2, object_lift));
     b.lev.objects.push_back(place(object_food, -36, -6 + object_lift));
     b.lev.objects.push_back(place(object_killer, -53.2, -4.6));
-    b.lev.objects.push_back(place(object_food, 10, -6 + object_lift));
+    b.lev.objects.push_back(place(object_food, 14.2, -6 + object_lift, 4));   // gravity to the right
+    for (double y : { -15.2, -13.4, -11.6 })
+        b.lev.objects.push_back(place(object_killer, 17.5, y));
+    b.lev.objects.push_back(place(object_food, 21, -6 + object_lift, 2));     // gravity down again
     // On the quarter pipe, halfway up, 0.85 in from its surface.
     const double s45 = 0.7071067811865476;
     b.lev.objects.push_back(place(object_exit, 34 + (10 - object_lift) * s45, 4 - (10 - object_lift) * s45));

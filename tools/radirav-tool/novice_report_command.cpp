@@ -150,7 +150,8 @@ int novice_report(int argc, char** argv)
         print_output(j.text());
         return exit_ok;
     }
-    std::string text = "level      name                finished      median    commonest deaths (x)       solver\n";
+    std::string text =
+        "level      name                finished      median    commonest deaths (x)            solver\n";
     for (const level_report& r : reports)
     {
         char row[256];
@@ -159,7 +160,7 @@ int novice_report(int argc, char** argv)
             deaths += (deaths.empty() ? "" : ", ") + std::to_string(d.first) + " (" + std::to_string(d.second) + ")";
         if (r.riding)
             deaths += (deaths.empty() ? "" : "; ") + std::to_string(r.riding) + " timed out";
-        std::snprintf(row, sizeof row, "%-10s %-19s %3d/%-3d %3d%%  %-8s  %-26s %s\n",
+        std::snprintf(row, sizeof row, "%-10s %-19s %3d/%-3d %3d%%  %-8s  %-31s %s\n",
                       printable_text(r.file).c_str(), printable_text(r.name).c_str(), r.finished, r.attempts,
                       int(std::lround(100.0 * r.finished / r.attempts)),
                       r.finished ? clock_text(r.median).c_str() : "-", deaths.empty() ? "-" : deaths.c_str(),
