@@ -316,8 +316,8 @@ inline builtin_level sideways_fall()
 {
     builtin_level b;
     name_level(b.lev, builtin_level_ids[3], "Sideways");
-    outline_builder o({ -8, 22 });
-    o.line_to(-8, 0);                       // the wall the bike starts facing
+    outline_builder o({ -4.5, 22 });
+    o.line_to(-4.5, 0);                     // the wall the bike starts facing
     o.line_to(14, 0);
     o.ease_to(26, 1.2);
     o.ease_to(38, 0);
@@ -329,9 +329,9 @@ inline builtin_level sideways_fall()
     o.line_to(81, 0);
     o.ease_to(94, 0.8);
     o.ease_to(106, 0);
-    o.line_to(132, 0);
+    o.line_to(140, 0);
     size_t floor = o.points.size();
-    o.line_to(132, 22);
+    o.line_to(140, 22);
     b.lev.polygons.push_back(o.finish());
     b.lev.polygons.push_back(rock({ 20, 12 }, 6, 2.2, 0.18));
     b.lev.polygons.push_back(rock({ 70, 10 }, 5, 2, 0.15));
@@ -341,7 +341,7 @@ inline builtin_level sideways_fall()
         b.lev.objects.push_back(place(kind, x, height_at(o.points, floor, x) + object_lift, effect));
     };
     b.lev.objects.push_back(place(object_start, 0, 0.35));
-    on_ground(object_food, 9);
+    on_ground(object_food, 6.5);
     on_ground(object_food, 26);
     on_ground(object_food, 50);
     on_ground(object_food, 75.2, 4);        // gravity to the right
@@ -349,11 +349,11 @@ inline builtin_level sideways_fall()
         b.lev.objects.push_back(place(object_killer, 78.5, y));
     on_ground(object_food, 82, 2);          // gravity down again
     on_ground(object_food, 94);
-    on_ground(object_exit, 124);
+    on_ground(object_exit, 132);
     // Two legs, so that the solver may turn: the first is the turn on the spot.
     b.route = { { { 1, 1 }, { -1, 1 } },
                 { { -1, 1 }, { 14, 1 }, { 26, 2.2 }, { 38, 1 }, { 50, 2 }, { 60, 1 }, { 76, 1 },
-                  { 81, 1 }, { 94, 1.8 }, { 106, 1 }, { 124, 1 } } };
+                  { 81, 1 }, { 94, 1.8 }, { 106, 1 }, { 132, 1 } } };
     return b;
 }
 
