@@ -9,7 +9,7 @@
 //
 // The picture: the bike's position, angle, speed and facing, the gravity of the moment, the
 // ground straight below each wheel and a few units ahead (within 8 units), and the food and the
-// exit. Its rules, in order:
+// exit wherever they are (a player zooms out to find them). Its rules, in order:
 //  1. Goal: the nearest food still waiting, or the exit once all food is taken. When the goal is
 //     clearly behind (more than 3 units behind the bike's front along the ground), it brakes
 //     down to a crawl and turns round; otherwise it never turns.
