@@ -19,13 +19,13 @@ const char* const usage =
     "usage: radirav-tool novice-report [--attempts N] [--seed S] [--levels DIR] [--solutions DIR]\n"
     "                                  [--replays DIR] [--max-seconds T] [--json] [LEVEL...]\n"
     "  Rides each level N times (default 50) with the novice rider, a careful beginner with human\n"
-    "  reaction times, attempt k with seed S + k (default S 1), and prints per level the share of\n"
-    "  finished attempts, the median finishing time, the three commonest places of death (x, to\n"
-    "  the nearest 5 units) and the solver's time: the result of DIR/<level>.rek beside the levels\n"
-    "  (default DIR: ../solutions from the levels' folder). LEVEL files default to int01.lev ..\n"
-    "  int05.lev in the levels' folder (default lev). An attempt still riding after T seconds of\n"
-    "  game time (default 120) counts as not finished. With --replays every attempt is written as\n"
-    "  DIR/<level>-<k>.rek. Exit 0, or 2 for a level that cannot be read.\n";
+    "  reaction times, attempt k (from 1) with seed S + k - 1 (default S 1), and prints per level\n"
+    "  the share of finished attempts, the median finishing time, the three commonest places of\n"
+    "  death (x, to the nearest 5 units) and the solver's time: the result of DIR/<level>.rek\n"
+    "  beside the levels (default DIR: ../solutions from the levels' folder). LEVEL files default\n"
+    "  to int01.lev .. int05.lev in the levels' folder (default lev). An attempt still riding after\n"
+    "  T seconds of game time (default 120) counts as not finished. With --replays every attempt\n"
+    "  is written as DIR/<level>-<k>.rek. Exit 0, or 2 for a level that cannot be read.\n";
 
 std::string clock_text(int32_t cs)
 {
