@@ -87,9 +87,9 @@ double ground_along(const collision_world& c, vec2 from, vec2 dir, double reach)
 vec2 add(vec2 a, vec2 b, double k) { return { a.x + b.x * k, a.y + b.y * k }; }
 
 // The keys it wants for what it sees.
-replay_controls decide(const picture& p, const level& lev, const collision_world& c)
+bike_controls decide(const picture& p, const level& lev, const collision_world& c)
 {
-    replay_controls keys;
+    bike_controls keys;
     const vec2 up = { -gravity_directions[p.gravity].x, -gravity_directions[p.gravity].y };
     const vec2 level_dir = { up.y, -up.x };     // along the ground, for the gravity of the moment
     const vec2 axis = { std::cos(p.angle), std::sin(p.angle) };
@@ -166,8 +166,8 @@ replay_controls decide(const picture& p, const level& lev, const collision_world
     }
 
     // Which rotation lifts the nose: facing −x (facing 0) the nose lifts with a clockwise turn.
-    auto lift_nose = [&](replay_controls& k) { (p.facing ? k.kick_ccw : k.kick_cw) = 1; };
-    auto lower_nose = [&](replay_controls& k) { (p.facing ? k.kick_cw : k.kick_ccw) = 1; };
+    auto lift_nose = [&](bike_controls& k) { (p.facing ? k.kick_ccw : k.kick_cw) = 1; };
+    auto lower_nose = [&](bike_controls& k) { (p.facing ? k.kick_cw : k.kick_ccw) = 1; };
 
     // 4. Speed first; balance below may take the throttle back.
     if (speed > brake_speed || (grounded && ground_slope < -steep_slope && forward_speed > slope_brake_speed))
@@ -224,7 +224,7 @@ novice_attempt ride_novice(level& lev, const char* level_file, uint32_t seed, in
     const size_t memory = 1024;
     static_assert(novice_most_delay_steps < 1024, "the memory must reach back over the longest delay");
     std::vector<picture> seen(memory);
-    replay_controls held;
+    bike_controls held;
     int32_t next_look = novice_least_delay_steps;   // nothing to react to before the first picture ages
     int32_t last_change = -novice_key_gap_steps;
     append_frame(a.record, 0, held);
@@ -239,7 +239,7 @@ novice_attempt ride_novice(level& lev, const char* level_file, uint32_t seed, in
             int32_t seen_step = std::max(0, step - delay);
             if (step - seen_step >= novice_least_delay_steps)
             {
-                replay_controls want = decide(seen[size_t(seen_step) % memory], lev, *world.collision);
+                bike_controls want = decide(seen[size_t(seen_step) % memory], lev, *world.collision);
                 if (!(want == held))
                 {
                     held = want;
@@ -250,11 +250,7 @@ novice_attempt ride_novice(level& lev, const char* level_file, uint32_t seed, in
             }
             next_look = step + novice_look_steps;
         }
-        bike.throttle = held.throttle;
-        bike.brake = held.brake;
-        bike.kick_ccw = held.kick_ccw;
-        bike.kick_cw = held.kick_cw;
-        bike.turn = held.turn;
+        apply_controls(bike, held);
         step_bike(world, bike);
         world.time = world.time + world.step;
     }

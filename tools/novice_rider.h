@@ -26,6 +26,7 @@
 
 #include "game/replay.h"
 #include "level/level.h"
+#include "physics/bike_controls.h"
 #include "physics/headless_run.h"
 #include "physics/physics_world.h"
 
@@ -43,7 +44,7 @@ struct novice_change
 {
     int32_t seen_step;
     int32_t pressed_step;
-    replay_controls controls;
+    bike_controls controls;
 };
 
 struct novice_attempt

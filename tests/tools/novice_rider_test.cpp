@@ -31,7 +31,7 @@ bool same_frames(const replay& a, const replay& b)
     if (a.frames.size() != b.frames.size())
         return false;
     for (size_t i = 0; i < a.frames.size(); ++i)
-        if (a.frames[i].step != b.frames[i].step || !(frame_controls(a.frames[i]) == frame_controls(b.frames[i])))
+        if (a.frames[i].step != b.frames[i].step || !(a.frames[i].controls == b.frames[i].controls))
             return false;
     return true;
 }

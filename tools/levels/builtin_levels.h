@@ -6,14 +6,9 @@
 // −x, the way a fresh bike faces, unless they begin with a turn.
 #pragma once
 
+#include "level/builtin_level_table.h"
 #include "level/level.h"
 
-#include <cstdint>
-
-const int builtin_level_count = 5;
-const int32_t builtin_level_ids[builtin_level_count] = {
-    -510327150, -211484685, -815976404, -526434234, 233320398,
-};
-
-// Level `index` (0 to 4; any other index gives the last), ready for write_level.
+// Level `index` (0 to builtin_level_count − 1; any other index gives the last), ready for
+// write_level.
 level make_builtin_level(int index);

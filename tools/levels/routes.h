@@ -11,6 +11,7 @@
 // itself is two legs, and only such a route lets the solver turn round).
 using route_legs = std::vector<std::vector<vec2>>;
 
-// The route through built-in level `index` (0 to 4; any other index gives the last's), some of
-// whose heights are read off `lev`, that level as make_builtin_level made it (or as read back).
+// The route through built-in level `index` (0 to builtin_level_count − 1; any other index gives
+// the last's). Some of its heights are read off `lev`: that level as make_builtin_level made it,
+// or as read back from its file.
 route_legs builtin_route(int index, const level& lev);

@@ -1,5 +1,6 @@
 // tools/radirav-tool/novice_report_command.cpp — `novice-report`: how hard each level is for a
 // careful beginner (tools/novice_rider.h), beside the solver's best time.
+#include "level/builtin_level_table.h"
 #include "tools/novice_rider.h"
 #include "tools/radirav-tool/command_line.h"
 #include "tools/radirav-tool/json.h"
@@ -62,8 +63,12 @@ int novice_report(int argc, char** argv)
     const std::string levels_dir = line.option("--levels") ? *line.option("--levels") : "lev";
     std::vector<std::string> files = line.positional;
     if (files.empty())
-        for (int i = 1; i <= 5; ++i)
-            files.push_back(levels_dir + "/int0" + std::to_string(i) + ".lev");
+        for (int i = 0; i < builtin_level_count; ++i)
+        {
+            char name[16];
+            builtin_level_file(name, i);
+            files.push_back(levels_dir + "/" + name);
+        }
     const int32_t max_steps = int32_t(double(max_seconds) * (1.0 / (seconds_per_time_unit * (step_base / 1000))));
 
     std::vector<level_report> reports;
