@@ -89,8 +89,9 @@ level pit_jumps()
     return lev;
 }
 
-// 3: a low tunnel (a wheelie meets the roof), a steep climb onto a shelf, a way down in two steps
-// and a run-out to the exit at the foot of a rise, killers on the wall above it.
+// 3: a low tunnel (a wheelie meets the roof), a steep climb onto a shelf under a low rock (a bike
+// thrown off the top of the climb meets it), a way down in two steps and a run-out to the exit at
+// the foot of a rise, killers on the wall above it.
 level low_roof()
 {
     level lev;
@@ -133,7 +134,7 @@ level low_roof()
     roof.points.pop_back();                 // the outline closes on its first point
     lev.polygons.push_back(roof.finish());
     lev.polygons.push_back(rock({ -12, 10 }, 5, 2, 0.18));
-    lev.polygons.push_back(rock({ -84, 18.5 }, 7, 2.2, 0.15));
+    lev.polygons.push_back(rock({ -84, 14 }, 7, 2.5, 0.15));
     lev.polygons.push_back(rock({ -130, 20.5 }, 5, 1.8, 0.15));
 
     auto on_ground = [&](object_kind kind, double x) {
