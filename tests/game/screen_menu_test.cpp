@@ -735,7 +735,9 @@ TEST(ScreenMenu, FailedSavesAreTold)
     g.zirn().bike->finish_time = 4321;
     testing::internal::CaptureStdout();
     g.zirn().on_simulation_event(outcome_finished, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "could not save state.dat: No space left on device\n");
+    // The run kept for the ghost fails on the same full disk, and says so too.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "could not save state.dat: No space left on device\n"
+                                                      "could not save rek/best/int03.rek: No space left on device\n");
     ASSERT_TRUE(g.in_menu());
     EXPECT_EQ(g.ctx->progress.best_times[2], 4321) << "still the best of this session";
     EXPECT_EQ(m.page_texts().back().text, "Best time not saved");
