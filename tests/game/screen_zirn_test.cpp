@@ -621,6 +621,9 @@ TEST(ScreenZirn, ANewBestIsKeptAndRiddenAgainAsAGhost)
     ASSERT_TRUE(read_best_run(best, 1));
     EXPECT_EQ(best.result, finish);
     EXPECT_TRUE(list_replay_files("rek").empty()) << "the replay list does not show best runs";
+    const std::string verify = std::string("'") + binary_dir() + "/radirav-tool' replay verify "
+                               + best_run_path(1) + " --levels lev >/dev/null";
+    EXPECT_EQ(std::system(verify.c_str()), 0) << "an ordinary replay that verifies";
 
     start_played_run(g, 1);
     ASSERT_NE(z.ghost.bike, nullptr);
