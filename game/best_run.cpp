@@ -91,6 +91,9 @@ bool ghost_ended(const ghost& g)
     return !g.bike || g.bike->dead || g.bike->finish_time != 0 || g.steps >= g.step_limit;
 }
 
+// The only state a step keeps outside its world and bike is two thread-local memos of pure
+// functions (the frame's axis, the engine pitch's decay), keyed by their exact argument bits:
+// stepping the ghost between the player's steps changes how often they hit, never a value.
 void step_ghost(ghost& g)
 {
     if (ghost_ended(g))

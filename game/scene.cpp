@@ -100,7 +100,7 @@ void render_world(scene& s, const bike_state& bike, const float c[2], float z)
     if (s.ghost)
     {
         // The bike's own sprites, every per-frame value set from the ghost's bike; a pale blue
-        // wash and low alpha tell it from the player's, drawn over it.
+        // wash and low alpha tell it from the player's bike, which is drawn over it.
         bike_pose ghost = s.pose;
         update(ghost, *s.ghost);
         solve(ghost, true, true);

@@ -293,7 +293,7 @@ TEST(ScreenMenu, KeyCaptureWritesTheProgressFile)
     // at every press. So is the window system's -1 for an unknown key, which never reads as held.
     g.press(key_down);
     g.press(key_enter);
-    for (int refused : std::initializer_list<int>{ key_enter, ovk::key_keypad_enter, 290, '=', '-', -1 })
+    for (int refused : std::initializer_list<int>{ key_enter, ovk::key_keypad_enter, 290, '=', '-', 'G', -1 })
     {
         SCOPED_TRACE(refused);
         g.press(refused);
