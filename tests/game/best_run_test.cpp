@@ -194,6 +194,13 @@ TEST(Ghost, FinishesAtTheStoredBestOnEveryShippedLevel)
         EXPECT_EQ(steps, best.last_step + 1) << "the finish comes in the last step recorded";
 
         const uint64_t at_end = hash_bike(*g.bike);
+        physics_world headless;
+        prepare_headless(headless, lev);
+        const std::vector<control_frame> frames = playback_frames(best);
+        const headless_result r = run_headless(headless, frames.data(), frames.size(), recorded_steps(best));
+        EXPECT_EQ(r.finish_time, solution.result);
+        EXPECT_EQ(hash_bike(*headless.bikes[0]), at_end) << "the headless runner's run, bit for bit";
+
         step_ghost(g);
         EXPECT_EQ(hash_bike(*g.bike), at_end) << "after its run the ghost stays where it ended";
 
