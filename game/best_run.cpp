@@ -1,27 +1,18 @@
 // game/best_run.cpp — the best-run files and the ghost's lockstep re-simulation.
 #include "game/best_run.h"
 
-#include "game/progress.h"
 #include "game/save_file.h"
+#include "level/builtin_level_table.h"
+#include "physics/bike_controls.h"
 #include "physics/headless_run.h"
 
 #include <cerrno>
-#include <cstdio>
-
-namespace {
-
-void level_file_name(char (&name)[32], int32_t level_index)
-{
-    std::snprintf(name, sizeof name, "int%02lld.lev", (long long)level_index + 1);
-}
-
-} // namespace
 
 std::string best_run_path(int32_t level_index)
 {
-    char name[64];
-    std::snprintf(name, sizeof name, "%s/int%02lld.rek", best_run_directory, (long long)level_index + 1);
-    return name;
+    if (level_index < 0 || level_index >= builtin_level_count)
+        return "";
+    return std::string(best_run_directory) + "/" + builtin_level_names[level_index] + ".rek";
 }
 
 best_run_save save_best_run(const replay& run, int32_t level_index, int32_t finish_time)
@@ -29,8 +20,13 @@ best_run_save save_best_run(const replay& run, int32_t level_index, int32_t fini
     replay on_file;
     if (read_best_run(on_file, level_index) && on_file.result < finish_time)
         return best_run_save::kept_faster;
+    if (level_index < 0 || level_index >= builtin_level_count)
+    {
+        errno = EINVAL;
+        return best_run_save::failed;
+    }
     replay best = run;
-    level_file_name(best.level_file, level_index);
+    builtin_level_file(best.level_file, level_index);
     best.result = finish_time;
     // rek/ as the menu makes it; the folder of best runs private, like the save root itself.
     if (!ensure_directory("rek") || !ensure_directory(best_run_directory, 0700))
@@ -41,13 +37,11 @@ best_run_save save_best_run(const replay& run, int32_t level_index, int32_t fini
 
 bool read_best_run(replay& run, int32_t level_index)
 {
-    if (level_index < 0 || level_index >= level_count)
+    if (level_index < 0 || level_index >= builtin_level_count)
         return false;
     if (!read_replay(run, best_run_path(level_index).c_str()))
         return false;
-    char name[32];
-    level_file_name(name, level_index);
-    return std::string(run.level_file) == name && run.result > 0;
+    return builtin_level_index(run.level_file) == level_index && run.result > 0;
 }
 
 void start_ghost(ghost& g, const level& lev, const replay& run)
@@ -59,9 +53,7 @@ void start_ghost(ghost& g, const level& lev, const replay& run)
     g.bike = g.world.bikes[0].get();
     // Every recorded frame, the last step's included: the ghost runs the recorded run itself, whose
     // finishing step used the controls recorded for it.
-    g.frames.reserve(run.frames.size());
-    for (const replay_frame& f : run.frames)
-        g.frames.push_back({ f.step, f.throttle, f.brake, f.kick_ccw, f.kick_cw, f.turn });
+    g.frames = run.frames;
     g.step_limit = recorded_steps(run);
     g.best_time = run.result;
     restart_ghost(g);
@@ -100,14 +92,7 @@ void step_ghost(ghost& g)
         return;
     bike_state& bike = *g.bike;
     if (g.next_frame < g.frames.size() && g.frames[g.next_frame].step == g.steps)
-    {
-        const control_frame& f = g.frames[g.next_frame++];
-        bike.throttle = f.throttle;
-        bike.brake = f.brake;
-        bike.kick_ccw = f.kick_ccw;
-        bike.kick_cw = f.kick_cw;
-        bike.turn = f.turn;
-    }
+        apply_controls(bike, g.frames[g.next_frame++].controls);
     step_bike(g.world, bike);
     g.world.time = g.world.time + g.world.step;
     ++g.steps;

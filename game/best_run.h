@@ -15,7 +15,8 @@
 
 const char* const best_run_directory = "rek/best";     // created private to the user (0700)
 
-// "rek/best/int0N.rek" for built-in level `level_index` (0..4).
+// "rek/best/<level name>.rek" for built-in level `level_index` ("rek/best/int01.rek" for 0); ""
+// outside the built-in table.
 std::string best_run_path(int32_t level_index);
 
 enum class best_run_save
@@ -28,6 +29,7 @@ enum class best_run_save
 // Keeps `run`, the recording of a run of built-in level `level_index` that finished in
 // `finish_time` hundredths, as that level's best run: its level file and result are filled in,
 // rek/ and rek/best/ are made when missing, and the file is replaced atomically. Prints nothing.
+// An index outside the built-in table fails with EINVAL.
 [[nodiscard]] best_run_save save_best_run(const replay& run, int32_t level_index, int32_t finish_time);
 
 // Reads level `level_index`'s best run into `run`. False, leaving `run` unusable, when there is

@@ -4,13 +4,14 @@
 // ghost's cost per step; the game runs about 2647 steps a wall-clock second, some 44 a frame at 60
 // frames a second. Counts heap allocations made while stepping (there should be none).
 #include "game/best_run.h"
+#include "level/builtin_level_table.h"
+#include "physics/bike_controls.h"
 #include "physics/headless_run.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,10 +31,8 @@ void SolutionsSteppedAsTheGameDoes(benchmark::State& state)
 {
     const bool with_ghost = state.range(0) != 0;
     std::vector<std::unique_ptr<shipped_run>> runs;
-    for (int i = 1; i <= 5; ++i)
+    for (const char* name : builtin_level_names)
     {
-        char name[16];
-        std::snprintf(name, sizeof name, "int%02d", i);
         const std::string data = std::string(source_dir()) + "/data/";
         auto run = std::make_unique<shipped_run>();
         if (!read_level(run->lev, (data + "lev/" + name + ".lev").c_str())
@@ -69,14 +68,7 @@ void SolutionsSteppedAsTheGameDoes(benchmark::State& state)
             for (int32_t step = 0; !bike.dead && bike.finish_time == 0 && step < 1000000; ++step)
             {
                 if (next < frames.size() && frames[next].step == step)
-                {
-                    bike.throttle = frames[next].throttle;
-                    bike.brake = frames[next].brake;
-                    bike.kick_ccw = frames[next].kick_ccw;
-                    bike.kick_cw = frames[next].kick_cw;
-                    bike.turn = frames[next].turn;
-                    ++next;
-                }
+                    apply_controls(bike, frames[next++].controls);
                 step_ghost(run->g);
                 step_bike(run->world, bike);
                 run->world.time = run->world.time + run->world.step;

@@ -3,6 +3,8 @@
 #include "game/best_run.h"
 
 #include "game/save_file.h"
+#include "level/builtin_level_table.h"
+#include "physics/bike_controls.h"
 #include "tests/physics/bike_levels.h"
 #include "tests/support/temp_dir.h"
 
@@ -48,9 +50,8 @@ replay short_run()
 
 bool shipped_level_and_solution(int index, level& lev, replay& solution)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "int%02d", index + 1);
     const std::string data = std::string(source_dir()) + "/data/";
+    const std::string name = builtin_level_names[index];
     return read_level(lev, (data + "lev/" + name + ".lev").c_str())
            && read_replay(solution, (data + "solutions/" + name + ".rek").c_str());
 }
@@ -88,7 +89,7 @@ TEST(BestRun, KeptAsAnOrdinaryReplayInAPrivateFolder)
     EXPECT_EQ(on_file.last_step, run.last_step);
     ASSERT_EQ(on_file.frames.size(), run.frames.size());
     EXPECT_EQ(on_file.frames[1].step, 40);
-    EXPECT_EQ(frame_controls(on_file.frames[1]), frame_controls(run.frames[1]));
+    EXPECT_EQ(on_file.frames[1].controls, run.frames[1].controls);
 
     replay best;
     EXPECT_TRUE(read_best_run(best, 1));
@@ -165,7 +166,8 @@ TEST(BestRun, UntrustedFilesAreNotFollowed)
     }
     replay r;
     EXPECT_FALSE(read_best_run(r, -1));
-    EXPECT_FALSE(read_best_run(r, 5));
+    EXPECT_FALSE(read_best_run(r, builtin_level_count));
+    EXPECT_EQ(save_best_run(short_run(), builtin_level_count, 100), best_run_save::failed);
 }
 
 // The ghost replays the recorded run itself: on each shipped level, the shipped solution kept as
@@ -173,7 +175,7 @@ TEST(BestRun, UntrustedFilesAreNotFollowed)
 TEST(Ghost, FinishesAtTheStoredBestOnEveryShippedLevel)
 {
     in_temp_directory here;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < builtin_level_count; ++i)
     {
         SCOPED_TRACE(i + 1);
         level lev;
@@ -218,7 +220,7 @@ TEST(Ghost, FinishesAtTheStoredBestOnEveryShippedLevel)
 // a step ahead would take every food first, and the player could never finish.
 TEST(Ghost, NeverChangesThePlayersRun)
 {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < builtin_level_count; ++i)
     {
         SCOPED_TRACE(i + 1);
         level lev;
@@ -247,14 +249,7 @@ TEST(Ghost, NeverChangesThePlayersRun)
         for (int32_t step = 0; step < recorded_steps(solution) && !bike.dead && bike.finish_time == 0; ++step)
         {
             if (next < frames.size() && frames[next].step == step)
-            {
-                const control_frame& f = frames[next++];
-                bike.throttle = f.throttle;
-                bike.brake = f.brake;
-                bike.kick_ccw = f.kick_ccw;
-                bike.kick_cw = f.kick_cw;
-                bike.turn = f.turn;
-            }
+                apply_controls(bike, frames[next++].controls);
             step_ghost(g);
             step_bike(world, bike);
             world.time = world.time + world.step;
