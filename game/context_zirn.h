@@ -30,7 +30,8 @@ public:
     void on_close() override;
     // The sound follows the game screen: its bike is heard while it is current.
     void on_frame() override;
-    // M (not repeated) toggles the mute, except where a name is being typed.
+    // M (not repeated) toggles the mute, except where a name is being typed; G (not repeated)
+    // shows or hides the ghost while a run is played (not in demo mode or a replay).
     bool on_key_first(int key, bool pressed, bool repeat) override;
     // Reads the pads into `pad` and acts on their presses: in a run Start pauses and resumes and
     // Back leaves as Escape does; on the menu up, down, select and back arrive as the Up, Down,
@@ -39,6 +40,8 @@ public:
     // Mutes or unmutes and keeps the choice in the settings file (a failed save is not reported:
     // the choice still holds for this session).
     void toggle_mute();
+    // Shows or hides the ghost, kept in the settings file as the mute is.
+    void toggle_ghost();
     // Writes `progress` to state.dat. False, with nothing written, when state.dat could not be read
     // at start (it is never saved over) or when the save fails (one line on standard output names
     // the file and the error); the values still hold for this session.
