@@ -271,3 +271,34 @@ TEST(Pause, PausedFrameHoldsStill)
             white += brightness(paused, x, y) == 3 * 255;
     EXPECT_GT(white, 100);
 }
+
+// The ghost of the best run steps in lockstep inside the player's step handler: the pause holds it
+// too, and after the pause the two still stand at the same step.
+TEST(Pause, HoldsTheGhost)
+{
+    test_game g;
+    start_played_run(g, 0);             // the fixture's ride to an exit: a first best, kept
+    g.ctx->input->keys[key_up] = 1;
+    g.play_for(30);
+    ASSERT_GT(g.zirn().bike->finish_time, 0);
+    g.ctx->input->keys[key_up] = 0;
+
+    start_played_run(g, 0);
+    screen_zirn& z = g.zirn();
+    ASSERT_NE(z.ghost.bike, nullptr) << "the best run rides beside";
+    g.age_run(0.05);
+    z.update();
+    const int32_t ghost_steps = z.ghost.steps;
+    const double ghost_time = z.ghost.world.time;
+    ASSERT_GT(ghost_steps, 0);
+    g.press(key_pause);
+    wall_clock_passes(5);
+    z.update();
+    EXPECT_EQ(z.ghost.steps, ghost_steps);
+    EXPECT_EQ(z.ghost.world.time, ghost_time);
+    g.press(key_pause);
+    z.world.start_clock -= 0.05;
+    z.update();
+    EXPECT_GT(z.ghost.steps, ghost_steps);
+    EXPECT_EQ(z.ghost.steps, g.ctx->step_counter) << "still in lockstep";
+}
