@@ -1,6 +1,7 @@
 // tests/level/level_test.cpp — level files written by the writer, damaged byte by byte, read back.
 #include "level/level.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,7 @@ level square_level()
     std::strcpy(lev.set_name, "default");
     std::strcpy(lev.ground_name, "ground");
     std::strcpy(lev.sky_name, "sky");
-    polygon square;
-    square.vertices = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } };
-    square.vertex_count = 4;
-    lev.polygons.push_back(square);
+    lev.polygons.push_back(stored_polygon({ { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } }));
     level_object food;
     food.x = 1;
     food.y = 3;         // in memory y is up; the file stores −3
@@ -105,11 +103,7 @@ read_result read_bytes(const bytes& b, level& lev)
 TEST(LevelReader, RoundTripsBothVersionsThroughFiles)
 {
     level lev = square_level();
-    polygon passive;
-    passive.vertices = { { 5, 5 }, { 6, 5 }, { 6, 7 } };
-    passive.vertex_count = 3;
-    passive.passive = 1;
-    lev.polygons.push_back(passive);
+    lev.polygons.push_back(stored_polygon({ { 5, 5 }, { 6, 5 }, { 6, 7 } }, 1));
     lev.objects[0].effect = 3;
     lev.objects[0].extra = -7;
     level_object exit;
@@ -581,13 +575,8 @@ TEST(LevelReader, OptionalTrailer)
 TEST(LevelReader, BoundsSkipPassivePolygonsButTheSeed)
 {
     level lev = square_level();
-    polygon passive;
-    passive.vertices = { { -100, 50 }, { 500, -500 }, { 400, 400 } };
-    passive.vertex_count = 3;
-    passive.passive = 1;
-    polygon ground;
-    ground.vertices = { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } };
-    ground.vertex_count = 4;
+    const polygon passive = stored_polygon({ { -100, 50 }, { 500, -500 }, { 400, 400 } }, 1);
+    const polygon ground = stored_polygon({ { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } });
     lev.polygons = { passive, ground };
     level back;
     ASSERT_TRUE(read_bytes(encode(lev), back).accepted);

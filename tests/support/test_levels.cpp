@@ -2,14 +2,23 @@
 #include "tests/support/test_levels.h"
 
 #include <cmath>
+#include <utility>
 
-polygon ground_polygon(const std::vector<vec2>& points)
+polygon stored_polygon(std::vector<vec2> points, int32_t passive)
 {
     polygon p;
-    for (vec2 v : points)
-        p.vertices.push_back({ v.x, -v.y });
+    p.vertices = std::move(points);
     p.vertex_count = uint32_t(p.vertices.size());
+    p.passive = passive;
     return p;
+}
+
+polygon ground_polygon(const std::vector<vec2>& points, int32_t passive)
+{
+    std::vector<vec2> stored;
+    for (vec2 v : points)
+        stored.push_back({ v.x, -v.y });
+    return stored_polygon(std::move(stored), passive);
 }
 
 std::vector<polygon> crossing_zigzags()
