@@ -53,12 +53,7 @@ void put_u16(bytes& out, unsigned v)
 // A small ride: a box with a bump, start, food (one with a gravity effect), a killer, an exit.
 level ride_level()
 {
-    level lev;
-    lev.level_id = 1234;
-    std::strcpy(lev.level_name, "Seed ride");
-    std::strcpy(lev.set_name, "default");
-    std::strcpy(lev.ground_name, "ground");
-    std::strcpy(lev.sky_name, "sky");
+    level lev = named_level(1234, "Seed ride");
     lev.polygons.push_back(stored_polygon({ { -10, -8 }, { 30, -8 }, { 30, 2 }, { 12, 2 },
                                           { 10, 1 }, { 8, 2 }, { -10, 2 } }));
     lev.polygons.push_back(stored_polygon({ { 18, -3 }, { 20, -3 }, { 19, -5 } }));

@@ -26,12 +26,7 @@ const double nan_value = std::numeric_limits<double>::quiet_NaN();
 // (1 + (−3) + 2), so the checksum is exactly 0 and header sums can be set to exact boundaries.
 level square_level()
 {
-    level lev;
-    lev.level_id = 4711;
-    std::strcpy(lev.level_name, "Square");
-    std::strcpy(lev.set_name, "default");
-    std::strcpy(lev.ground_name, "ground");
-    std::strcpy(lev.sky_name, "sky");
+    level lev = named_level(4711, "Square");
     lev.polygons.push_back(stored_polygon({ { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } }));
     level_object food;
     food.x = 1;

@@ -2,7 +2,19 @@
 #include "tests/support/test_levels.h"
 
 #include <cmath>
+#include <cstdio>
 #include <utility>
+
+level named_level(int32_t id, const char* name)
+{
+    level lev;
+    lev.level_id = id;
+    std::snprintf(lev.level_name, sizeof lev.level_name, "%s", name);
+    std::snprintf(lev.set_name, sizeof lev.set_name, "default");
+    std::snprintf(lev.ground_name, sizeof lev.ground_name, "ground");
+    std::snprintf(lev.sky_name, sizeof lev.sky_name, "sky");
+    return lev;
+}
 
 polygon stored_polygon(std::vector<vec2> points, int32_t passive)
 {

@@ -7,6 +7,9 @@
 
 #include <vector>
 
+// An empty level with an identifier and a name, in the default set with the default ground and sky.
+level named_level(int32_t id, const char* name);
+
 // A polygon from points as the level file holds them (y down), solid unless `passive`.
 polygon stored_polygon(std::vector<vec2> points, int32_t passive = 0);
 
