@@ -1,8 +1,8 @@
 // framework/archive.cpp — writing and reading resource archives.
 #include "framework/archive.h"
 
-#include "framework/stream_reader.h"
 #include "io/bounded_file.h"
+#include "io/byte_order.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,21 +12,6 @@
 namespace ovk {
 
 namespace {
-
-void put_int32(unsigned char* out, int32_t value)
-{
-    const uint32_t v = uint32_t(value);
-    out[0] = (unsigned char)(v);
-    out[1] = (unsigned char)(v >> 8);
-    out[2] = (unsigned char)(v >> 16);
-    out[3] = (unsigned char)(v >> 24);
-}
-
-int32_t get_int32(const unsigned char* in)
-{
-    return int32_t(uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 |
-                   uint32_t(in[3]) << 24);
-}
 
 // Writes one block, scrambling a copy when asked.
 bool write_block(FILE* file, const unsigned char* bytes, int n, bool scrambled)
@@ -63,7 +48,7 @@ bool write_archive_to(FILE* archive, const std::vector<std::string>& inputs, int
         return false;
 
     unsigned char header[archive_header_size] = { 'd', (unsigned char)(scrambled ? 1 : 0) };
-    put_int32(header + 2, int32_t(n));
+    set_i32(header + 2, int32_t(n));
     if (std::fwrite(header, 1, 2, archive) != 2 || !write_block(archive, header + 2, 4, scrambled))
         return false;
     const std::vector<unsigned char> placeholder(size_t(archive_entry_size) * n, 0);
@@ -95,8 +80,8 @@ bool write_archive_to(FILE* archive, const std::vector<std::string>& inputs, int
     for (const archive_entry& entry : table)
     {
         unsigned char start[4], end[4];
-        put_int32(start, entry.start);
-        put_int32(end, entry.end);
+        set_i32(start, entry.start);
+        set_i32(end, entry.end);
         if (!write_block(archive, reinterpret_cast<const unsigned char*>(entry.name),
                          archive_name_size, scrambled) ||
             !write_block(archive, start, 4, scrambled) || !write_block(archive, end, 4, scrambled))
@@ -194,7 +179,7 @@ bool open_archive(archive_reader& reader, const char* path)
               header[0] == 'd';
     const bool scrambled = ok && (header[1] & 1) != 0;
     ok = ok && read_block(file, header + 2, 4, scrambled);
-    const int32_t count = ok ? get_int32(header + 2) : 0;
+    const int32_t count = ok ? get_i32(header + 2) : 0;
     // A count the file cannot hold would size the table from a damaged or hostile header.
     ok = ok && count >= 0 && count <= max_archive_entries &&
          count <= (file_size - archive_header_size) / archive_entry_size;
@@ -211,8 +196,8 @@ bool open_archive(archive_reader& reader, const char* path)
              read_block(file, start, 4, scrambled) && read_block(file, end, 4, scrambled);
         if (!ok)
             break;
-        entry.start = get_int32(start);
-        entry.end = get_int32(end);
+        entry.start = get_i32(start);
+        entry.end = get_i32(end);
         ok = std::memchr(entry.name, 0, archive_name_size) != nullptr && entry.start >= 0 &&
              entry.start <= entry.end && entry.end <= file_size;
     }

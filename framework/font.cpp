@@ -4,6 +4,7 @@
 #include "framework/gl.h"
 #include "framework/png_image.h"
 #include "framework/resource_registry.h"
+#include "io/byte_order.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,7 +39,7 @@ struct byte_reader
     {
         if (left < 2)
             return false;
-        v = unsigned(at[0]) | unsigned(at[1]) << 8;
+        v = get_u16(at);
         return skip(2);
     }
 };

@@ -1,4 +1,5 @@
-// framework/framework_only.h — included first by every framework header. The headless core (the
+// framework/framework_only.h — included first by every framework header but key_codes.h (plain
+// numbers the progress file's bindings use). The headless core (the
 // level model, the physics, the replay and progress files) is compiled with RADIRAV_HEADLESS_CORE
 // defined, so that reaching from there for the window, GL or a resource fails to build.
 #ifdef RADIRAV_HEADLESS_CORE

@@ -3,15 +3,13 @@
 #pragma once
 
 #include "framework/framework_only.h"
+#include "framework/key_codes.h"
 
 #include <cstdint>
 
 namespace ovk {
 
-const int key_count = 373;              // GLFW key codes 0..372; other codes are passed on, not stored
 const int mouse_button_count = 8;
-const int key_enter = 257;
-const int key_keypad_enter = 335;       // folded into key_enter before it is stored or passed on
 
 struct input_state
 {

@@ -6,7 +6,7 @@
 #include "framework/framework_only.h"
 
 #include "framework/resource.h"
-#include "framework/stream_reader.h"
+#include "io/bounded_file.h"
 
 #include <cstdio>
 #include <map>

@@ -1,38 +1,18 @@
 // framework/wave_file.cpp — writing and reading 16-bit PCM WAVE files.
 #include "framework/wave_file.h"
 
+#include "io/byte_order.h"
+
 #include <cstring>
 
 namespace ovk {
 
 namespace {
 
-void put_u32(std::vector<unsigned char>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back((unsigned char)(v >> (8 * i)));
-}
-
-void put_u16(std::vector<unsigned char>& out, uint32_t v)
-{
-    out.push_back((unsigned char)(v & 0xff));
-    out.push_back((unsigned char)((v >> 8) & 0xff));
-}
-
 void put_tag(std::vector<unsigned char>& out, const char (&tag)[5])
 {
     for (int i = 0; i < 4; ++i)
         out.push_back((unsigned char)tag[i]);
-}
-
-uint32_t get_u32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint32_t get_u16(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
 }
 
 }
@@ -49,10 +29,10 @@ std::vector<unsigned char> encode_wave(const wave& w)
     put_tag(out, "fmt ");
     put_u32(out, 16);
     put_u16(out, 1);                            // PCM
-    put_u16(out, uint32_t(w.channels));
+    put_u16(out, uint16_t(w.channels));
     put_u32(out, uint32_t(w.rate));
     put_u32(out, uint32_t(w.rate) * block);     // bytes per second
-    put_u16(out, block);
+    put_u16(out, uint16_t(block));
     put_u16(out, 16);
     put_tag(out, "data");
     put_u32(out, data_bytes);

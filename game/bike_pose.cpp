@@ -4,6 +4,7 @@
 
 #include "framework/draw.h"
 #include "framework/texture.h"
+#include "level/bike_parts.h"
 #include "physics/physics_world.h"
 
 #include <algorithm>
@@ -106,21 +107,17 @@ void solve_limb(const limb_constants& c, point root, point target, bool facing, 
     second.stretch_y = 1;
 }
 
-// The sprite's scale for a texture that should span `world_width` units; 0 without a texture.
-float width_scale(const ovk::texture* t, double world_width)
+// The sprite for slot `slot` of the set, placed as its part says; narrowed to float once here.
+void set_up(bike_sprite& s, const bike_texture_set& textures, bike_texture_slot slot)
 {
-    if (!t || t->width == 0)
-        return 0;
-    return float(world_width / t->width);
-}
-
-void set_up(bike_sprite& s, ovk::texture* t, float scale_x, float scale_y, float base_angle)
-{
+    const bike_part& part = bike_parts[slot];
+    ovk::texture* t = textures[slot];
+    bike_part_placement at = placement(part, t ? t->width : 0, t ? t->height : 0);
     s = {};
     s.texture = t;
-    s.scale_x = scale_x;
-    s.scale_y = scale_y;
-    s.base_angle = base_angle;
+    s.scale_x = float(at.scale_x);
+    s.scale_y = float(at.scale_y);
+    s.base_angle = float(part.base_degrees);
 }
 
 void draw_part(const bike_sprite& s, bool mirror)
@@ -152,19 +149,17 @@ void push_squash(const bike_pose& pose, float q)
 void init(bike_pose& pose, const bike_texture_set& t)
 {
     pose = {};
-    set_up(pose.bike, t[bike_slot_bike], 0.00345f, 0.00345f, -40);
-    float wheel_scale = width_scale(t[bike_slot_wheel], 0.6);
-    set_up(pose.wheel1, t[bike_slot_wheel], wheel_scale, wheel_scale, 0);
-    set_up(pose.wheel2, t[bike_slot_wheel], wheel_scale, wheel_scale, 0);
-    set_up(pose.susp1, t[bike_slot_susp1], 0.0041f, 0.0041f, 0);
-    set_up(pose.susp2, t[bike_slot_susp2], 0.0039f, 0.0031f, 0);
-    float head_scale = width_scale(t[bike_slot_head], 0.316);
-    set_up(pose.head, t[bike_slot_head], head_scale, head_scale, 0);
-    set_up(pose.body, t[bike_slot_body], 0.0048f, 0.0029f, -140);
-    set_up(pose.upper_arm, t[bike_slot_upper_arm], 0.0041f, 0.0021f, -90);
-    set_up(pose.forearm, t[bike_slot_forearm], 0.0022f, 0.0016f, 90);
-    set_up(pose.thigh, t[bike_slot_thigh], 0.006f, 0.0026f, -90);
-    set_up(pose.leg, t[bike_slot_leg], 0.0037f, 0.003f, 90);
+    set_up(pose.bike, t, bike_slot_bike);
+    set_up(pose.wheel1, t, bike_slot_wheel);
+    set_up(pose.wheel2, t, bike_slot_wheel);
+    set_up(pose.susp1, t, bike_slot_susp1);
+    set_up(pose.susp2, t, bike_slot_susp2);
+    set_up(pose.head, t, bike_slot_head);
+    set_up(pose.body, t, bike_slot_body);
+    set_up(pose.upper_arm, t, bike_slot_upper_arm);
+    set_up(pose.forearm, t, bike_slot_forearm);
+    set_up(pose.thigh, t, bike_slot_thigh);
+    set_up(pose.leg, t, bike_slot_leg);
 }
 
 void update(bike_pose& pose, const bike_state& bike)

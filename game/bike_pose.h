@@ -5,27 +5,10 @@
 // sprite angle (degrees, as handed to rotate) already carries that flip.
 #pragma once
 
-#include <array>
+#include "level/asset_set.h"
 
 namespace ovk { class texture; }
 struct bike_state;
-
-// Slots of the bike texture set, in load order.
-enum bike_texture_slot
-{
-    bike_slot_bike,
-    bike_slot_susp1,
-    bike_slot_susp2,
-    bike_slot_wheel,
-    bike_slot_head,
-    bike_slot_body,
-    bike_slot_forearm,
-    bike_slot_upper_arm,
-    bike_slot_thigh,
-    bike_slot_leg,
-    bike_texture_count,
-};
-using bike_texture_set = std::array<ovk::texture*, bike_texture_count>;   // null: failed to load
 
 // One drawn part.
 struct bike_sprite
@@ -53,8 +36,9 @@ struct bike_pose
     bool swing_side = false;            // the last kick was clockwise
 };
 
-// Gives every sprite its texture, scales and base angle. The wheel and head scales follow their
-// textures' widths; a missing texture (or one of width 0) gets scale 0.
+// Gives every sprite its texture and its part's scales and base angle (level/bike_parts.h). The
+// wheel and head scales follow their textures' widths; a missing texture (or one of width 0) gets
+// scale 0 there.
 void init(bike_pose& pose, const bike_texture_set& textures);
 
 // Copies the frame, wheels, head point, facing and the turn and swing clocks from the physics.

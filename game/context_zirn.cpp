@@ -6,12 +6,6 @@
 #include "game/screen_zirn.h"
 
 #include <cerrno>
-#include <cstdio>
-
-void builtin_level_file(char (&file)[64], int32_t index)
-{
-    std::snprintf(file, sizeof file, "int%02lld.lev", (long long)index + 1);
-}
 
 bool context_zirn::on_open()
 {

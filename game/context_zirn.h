@@ -17,9 +17,6 @@
 const int32_t result_none = -2;         // no run since the program started
 const int32_t result_failed = -1;       // the rider died, or the player left the run
 
-// The level file name of built-in level `index` (0..4): "int01.lev" .. "int05.lev".
-void builtin_level_file(char (&file)[64], int32_t index);
-
 class context_zirn : public ovk::context
 {
 public:

@@ -1,17 +1,17 @@
-// game/game_keys.h — the key codes (window-system numbering) the game reads by their code, and the
-// keys with a fixed job, which the six driving controls may not take.
+// game/game_keys.h — the keys the game reads by their code (named in framework/key_codes.h), and
+// the keys with a fixed job, which the six driving controls may not take.
 #pragma once
 
-#include "framework/input_state.h"
+#include "framework/key_codes.h"
 
-const int key_escape = 256;         // back, or quit
-const int key_backspace = 259;
-const int key_down = 264;
-const int key_up = 265;
-const int key_f1 = 290;             // borderless window
-const int key_zoom_in = 61;         // "=", read directly, not through the bindings
-const int key_zoom_out = 45;        // "-"
-const int key_mute = 77;            // M, on every page but the replay-name page, where it types
+using ovk::key_escape;              // back, or quit
+using ovk::key_backspace;
+using ovk::key_down;
+using ovk::key_up;
+using ovk::key_f1;                  // borderless window
+const int key_zoom_in = ovk::key_equal;     // "=", read directly, not through the bindings
+const int key_zoom_out = ovk::key_minus;    // "-"
+const int key_mute = ovk::key_m;            // on every page but the replay-name page, where it types
 
 // Keys whose job is fixed: bound as a control, a press would do both (Enter as throttle restarts
 // the run at every press). Keypad Enter arrives as Enter but is listed for what it is.

@@ -3,19 +3,11 @@
 
 #include "game/replay.h"
 #include "game/save_file.h"
+#include "io/byte_order.h"
 
 #include <cstdio>
 
 namespace {
-
-void put_i32(std::vector<unsigned char>& out, int32_t value)
-{
-    uint32_t v = static_cast<uint32_t>(value);
-    out.push_back(static_cast<unsigned char>(v));
-    out.push_back(static_cast<unsigned char>(v >> 8));
-    out.push_back(static_cast<unsigned char>(v >> 16));
-    out.push_back(static_cast<unsigned char>(v >> 24));
-}
 
 // The file as a sequence of 32-bit values; a read past the end leaves the target as it was.
 struct value_reader
@@ -30,9 +22,7 @@ struct value_reader
     {
         if (size - offset < 4)
             return false;
-        const unsigned char* p = data + offset;
-        out = static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                   uint32_t(p[3]) << 24);
+        out = get_i32(data + offset);
         offset += 4;
         return true;
     }
@@ -69,10 +59,10 @@ progress default_progress()
     return p;
 }
 
-int32_t progress_checksum(const int32_t best_times[level_count])
+int32_t progress_checksum(const int32_t best_times[builtin_level_count])
 {
     uint32_t h = 13371337u;
-    for (uint32_t i = 0; i < level_count; i++)
+    for (uint32_t i = 0; i < builtin_level_count; i++)
         h = h + (static_cast<uint32_t>(best_times[i]) ^ (i * 9221894u));
     return static_cast<int32_t>(h);
 }
@@ -82,7 +72,7 @@ std::vector<unsigned char> encode_progress(const progress& p)
     std::vector<unsigned char> out;
     out.reserve(progress_file_size);
     put_i32(out, progress_magic);
-    put_i32(out, level_count);
+    put_i32(out, builtin_level_count);
     put_i32(out, progress_checksum(p.best_times));
     for (int32_t t : p.best_times)
         put_i32(out, t);
@@ -110,14 +100,14 @@ bool parse_progress(progress& p, const unsigned char* data, size_t size, progres
     {
         format = progress_format::oldest;
         p.best_times[0] = first;
-        in.read_into(p.best_times + 1, level_count - 1);
+        in.read_into(p.best_times + 1, builtin_level_count - 1);
         for (int32_t& t : p.best_times)
             t = oldest_format_time(t);
     }
     else if (first == progress_magic_keyed)
     {
         format = progress_format::keyed;
-        in.read_into(p.best_times, level_count);
+        in.read_into(p.best_times, builtin_level_count);
         in.read_into(p.key_bindings, binding_count);
     }
     else if (first == progress_magic)
@@ -129,7 +119,7 @@ bool parse_progress(progress& p, const unsigned char* data, size_t size, progres
         {
             if (count < 0)
                 count = 0;
-            int taken = count < level_count ? count : level_count;
+            int taken = count < builtin_level_count ? count : builtin_level_count;
             in.read_into(p.best_times, taken);
             // Skip the times the block has no room for; a count beyond the file ends it here.
             size_t skipped = static_cast<size_t>(count - taken);

@@ -7,33 +7,36 @@
 // value is ≥ −1).
 #pragma once
 
+#include "framework/key_codes.h"
+#include "level/builtin_level_table.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-const int level_count = 5;
 const int binding_count = 6;
 const int32_t progress_magic = -65533;
 const int32_t progress_magic_keyed = -65534;
 const int progress_file_size = 56;
 const char* const default_progress_path = "state.dat";
 
-// Indexes of key_bindings and their default key codes (window-system numbering).
+// Indexes of key_bindings, and their default key codes (window-system numbering, as stored).
 enum key_binding : int
 {
-    binding_throttle,       // Up, 265
-    binding_brake,          // Down, 264
-    binding_rotate_left,    // Left, 263; drives kick_ccw
-    binding_rotate_right,   // Right, 262; drives kick_cw
-    binding_alovolt,        // S, 83; drives both kicks
-    binding_flip,           // Space, 32; drives turn
+    binding_throttle,
+    binding_brake,
+    binding_rotate_left,    // drives kick_ccw
+    binding_rotate_right,   // drives kick_cw
+    binding_alovolt,        // drives both kicks
+    binding_flip,           // drives turn
 };
-const int32_t default_key_bindings[binding_count] = { 265, 264, 263, 262, 83, 32 };
+const int32_t default_key_bindings[binding_count] = { ovk::key_up, ovk::key_down, ovk::key_left,
+                                                      ovk::key_right, ovk::key_s, ovk::key_space };
 
 // The eleven values as one block: the two arrays are adjacent, times first, as in the file.
 struct progress
 {
-    int32_t best_times[level_count];        // hundredths of a second; -1: never finished
+    int32_t best_times[builtin_level_count];        // hundredths of a second; -1: never finished
     int32_t key_bindings[binding_count];
 };
 static_assert(sizeof(progress) == 44, "the progress block is eleven adjacent 32-bit values");
@@ -55,7 +58,7 @@ enum class progress_format
 progress default_progress();
 
 // h = 13371337 + Σ (best_times[i] XOR i · 9221894), wrapping at 32 bits. Keys are not covered.
-int32_t progress_checksum(const int32_t best_times[level_count]);
+int32_t progress_checksum(const int32_t best_times[builtin_level_count]);
 
 // The current format, 56 bytes.
 std::vector<unsigned char> encode_progress(const progress& p);

@@ -2,30 +2,24 @@
 #include "game/replay.h"
 
 #include "game/save_file.h"
+#include "io/byte_order.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-void put_u32(std::vector<unsigned char>& out, uint32_t v)
+uint8_t flag_bits(const bike_controls& c)
 {
-    out.push_back(static_cast<unsigned char>(v));
-    out.push_back(static_cast<unsigned char>(v >> 8));
-    out.push_back(static_cast<unsigned char>(v >> 16));
-    out.push_back(static_cast<unsigned char>(v >> 24));
+    return static_cast<uint8_t>((c.throttle ? 1 : 0) | (c.brake ? 2 : 0) | (c.kick_ccw ? 4 : 0) |
+                                (c.kick_cw ? 8 : 0) | (c.turn ? 16 : 0));
 }
 
-int32_t get_i32(const unsigned char* p)
+// Bits 5 to 7 carry nothing.
+bike_controls controls_from_bits(uint8_t bits)
 {
-    uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    return static_cast<int32_t>(v);
-}
-
-uint8_t flag_bits(const replay_frame& f)
-{
-    return static_cast<uint8_t>((f.throttle ? 1 : 0) | (f.brake ? 2 : 0) | (f.kick_ccw ? 4 : 0) |
-                                (f.kick_cw ? 8 : 0) | (f.turn ? 16 : 0));
+    return { uint8_t(bits & 1), uint8_t((bits >> 1) & 1), uint8_t((bits >> 2) & 1), uint8_t((bits >> 3) & 1),
+             uint8_t((bits >> 4) & 1) };
 }
 
 } // namespace
@@ -42,19 +36,14 @@ bool is_empty(const replay& r)
     return r.frames.empty();
 }
 
-replay_controls frame_controls(const replay_frame& f)
+bike_controls last_controls(const replay& r)
 {
-    return { f.throttle, f.brake, f.kick_ccw, f.kick_cw, f.turn };
+    return r.frames.back().controls;
 }
 
-replay_controls last_controls(const replay& r)
+void append_frame(replay& r, int32_t step, const bike_controls& c)
 {
-    return frame_controls(r.frames.back());
-}
-
-void append_frame(replay& r, int32_t step, const replay_controls& c)
-{
-    r.frames.push_back({ step, c.throttle, c.brake, c.kick_ccw, c.kick_cw, c.turn });
+    r.frames.push_back({ step, c });
 }
 
 int32_t replay_checksum(const replay& r)
@@ -63,10 +52,11 @@ int32_t replay_checksum(const replay& r)
     uint32_t n = static_cast<uint32_t>(r.frames.size());
     uint32_t h = (static_cast<uint32_t>(r.last_step) * 4931u + n + 493456u) ^ static_cast<uint32_t>(r.result);
     h = h + 13371234u;
-    for (const replay_frame& f : r.frames)
+    for (const control_frame& f : r.frames)
     {
-        uint32_t a = f.throttle + 256u * f.brake + 65536u * f.kick_ccw + 16777216u * f.kick_cw;
-        uint32_t b = f.brake + 256u * f.kick_ccw + 65536u * f.kick_cw + 16777216u * f.turn;
+        const bike_controls& c = f.controls;
+        uint32_t a = c.throttle + 256u * c.brake + 65536u * c.kick_ccw + 16777216u * c.kick_cw;
+        uint32_t b = c.brake + 256u * c.kick_ccw + 65536u * c.kick_cw + 16777216u * c.turn;
         h = h + a + b + static_cast<uint32_t>(f.step) * 219u;
     }
     return static_cast<int32_t>(h);
@@ -85,10 +75,10 @@ std::vector<unsigned char> encode_replay(const replay& r)
     put_u32(out, static_cast<uint32_t>(r.last_step));
     put_u32(out, static_cast<uint32_t>(replay_checksum(r)));
     put_u32(out, static_cast<uint32_t>(r.frames.size()));
-    for (const replay_frame& f : r.frames)
+    for (const control_frame& f : r.frames)
     {
         put_u32(out, static_cast<uint32_t>(f.step));
-        out.push_back(flag_bits(f));
+        out.push_back(flag_bits(f.controls));
     }
     return out;
 }
@@ -165,17 +155,12 @@ bool read_replay_memory(replay& r, const unsigned char* data, size_t size, repla
     r.result = get_i32(data + 34);
     r.last_step = get_i32(data + 38);
     const int32_t stored = get_i32(data + 42);
-    r.frames.assign(static_cast<size_t>(count), replay_frame{});
+    r.frames.assign(static_cast<size_t>(count), control_frame{});
     const unsigned char* p = data + replay_header_size;
-    for (replay_frame& f : r.frames)
+    for (control_frame& f : r.frames)
     {
         f.step = get_i32(p);
-        const uint8_t bits = p[4];   // bits 5 to 7 carry nothing
-        f.throttle = bits & 1;
-        f.brake = (bits >> 1) & 1;
-        f.kick_ccw = (bits >> 2) & 1;
-        f.kick_cw = (bits >> 3) & 1;
-        f.turn = (bits >> 4) & 1;
+        f.controls = controls_from_bits(p[4]);
         p += replay_frame_size;
     }
     const bool valid = replay_checksum(r) == stored;
@@ -224,9 +209,9 @@ std::vector<control_frame> playback_frames(const replay& r)
 {
     std::vector<control_frame> frames;
     frames.reserve(r.frames.size());
-    for (const replay_frame& f : r.frames)
+    for (const control_frame& f : r.frames)
         if (f.step < r.last_step)
-            frames.push_back({ f.step, f.throttle, f.brake, f.kick_ccw, f.kick_cw, f.turn });
+            frames.push_back(f);
     return frames;
 }
 

@@ -26,31 +26,9 @@ const int32_t max_replay_frames = 1 << 24;
 constexpr int32_t longest_replay_time =
     int32_t((seconds_per_time_unit * (double(INT32_MAX) * (step_base / 1000))) * 100);
 
-// The five control flags of the bike, each 0 or 1, in the order the file and checksum use.
-struct replay_controls
-{
-    uint8_t throttle = 0;
-    uint8_t brake = 0;
-    uint8_t kick_ccw = 0;
-    uint8_t kick_cw = 0;
-    uint8_t turn = 0;
-
-    bool operator==(const replay_controls&) const = default;
-};
-
-struct replay_frame
-{
-    int32_t step = 0;           // simulation step from which these controls hold
-    uint8_t throttle = 0;
-    uint8_t brake = 0;
-    uint8_t kick_ccw = 0;
-    uint8_t kick_cw = 0;
-    uint8_t turn = 0;
-};
-
 struct replay
 {
-    std::vector<replay_frame> frames;   // increasing step order
+    std::vector<control_frame> frames;  // increasing step order
     char level_file[32] = {};           // under lev/, NUL-terminated; a file keeps 30 bytes
     int32_t result = 0;                 // finish time in hundredths of a second, or -1
     int32_t last_step = 0;              // last step sampled while recording
@@ -62,12 +40,9 @@ void clear_replay(replay& r);
 bool is_empty(const replay& r);
 
 // The controls of the last frame. Only for a record that is not empty.
-replay_controls last_controls(const replay& r);
+bike_controls last_controls(const replay& r);
 
-void append_frame(replay& r, int32_t step, const replay_controls& controls);
-
-// The controls a frame sets.
-replay_controls frame_controls(const replay_frame& f);
+void append_frame(replay& r, int32_t step, const bike_controls& controls);
 
 // The frames the game's playback applies, for a headless run: its step counter stops at
 // last_step − 1, so a frame at last_step or later is never reached and is left out.

@@ -5,6 +5,7 @@
 #include "framework/draw.h"
 #include "framework/gl.h"
 #include "framework/texture.h"
+#include "level/builtin_level_table.h"
 #include "level/level.h"
 #include "physics/physics_world.h"
 
@@ -114,7 +115,7 @@ void render_frame(scene& s, const bike_state& bike)
     update_chat(s);
     const int W = s.context ? s.context->width : 0;
     draw_timer(s, bike.time_cs, W - s.hud.timer_width - s.hud.margin_x, s.hud.margin_y);
-    if (s.best_times && s.level_index && *s.level_index >= 0 && *s.level_index < 5)
+    if (s.best_times && s.level_index && *s.level_index >= 0 && *s.level_index < builtin_level_count)
     {
         int32_t best = s.best_times[*s.level_index];
         if (best != -1)

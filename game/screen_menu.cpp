@@ -9,6 +9,7 @@
 #include "game/game_keys.h"
 #include "game/platform.h"
 #include "game/save_file.h"
+#include "level/builtin_level_table.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -158,7 +159,7 @@ std::vector<menu_text> screen_menu::page_texts() const
     {
         // 64 bits: five times from a file can add up past 32.
         long long total = 0;
-        for (int n = 1; n <= level_count; ++n)
+        for (int n = 1; n <= builtin_level_count; ++n)
         {
             int32_t b = play->progress.best_times[n - 1];
             if (b == -1)
@@ -268,7 +269,7 @@ int32_t screen_menu::line_count() const
     switch (page)
     {
     case page_main: return 6;
-    case page_levels: return level_count;
+    case page_levels: return builtin_level_count;
     case page_settings: return 6;
     case page_after_run: return 3;
     case page_replays: return int32_t(replay_files.size());
@@ -471,7 +472,7 @@ void screen_menu::choose_main_item()
         break;
     case item_demo:
         play->demo = true;
-        play->level_index = std::rand() % level_count;
+        play->level_index = std::rand() % builtin_level_count;
         builtin_level_file(play->level_file, play->level_index);
         play->new_best = false;
         play->replay_mode = false;
@@ -550,9 +551,8 @@ void screen_menu::watch_listed_replay()
     play->step_counter = 0;
     play->playback_index = 0;
     std::snprintf(play->level_file, sizeof play->level_file, "%s", play->replay.level_file);
-    // "intNN.lev": the fifth character is the level's last digit. Any other name gives an index
-    // the game screen refuses.
-    play->level_index = play->replay.level_file[4] - '1';
+    // A name outside the table gives -1, which the game screen refuses.
+    play->level_index = builtin_level_index(play->replay.level_file);
     context->switch_screen("zirn");
 }
 
@@ -562,8 +562,7 @@ void screen_menu::save_replay()
     if (replay_name[0] == 0)
         return;
     play->replay.result = play->last_result;
-    std::snprintf(play->replay.level_file, sizeof play->replay.level_file, "int%02lld.lev",
-                  (long long)play->level_index + 1);
+    builtin_level_file(play->replay.level_file, play->level_index);
     char path[64];
     std::snprintf(path, sizeof path, "%s/%s.rek", replay_directory, replay_name);
     // A fresh game directory has no rek/ yet.

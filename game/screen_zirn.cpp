@@ -20,11 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-bool is_builtin_level(int32_t level_index, int32_t level_id)
-{
-    return level_index >= 0 && level_index < 5 && builtin_level_ids[level_index] == level_id;
-}
-
 void draw_demo_controls(bike_state& bike)
 {
     // Separate statements: the order of the draws is part of what a seed reproduces.
@@ -238,12 +233,7 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
             if (play->playback_index >= 0 && size_t(play->playback_index) < r.frames.size()
                 && r.frames[size_t(play->playback_index)].step == play->step_counter)
             {
-                const replay_frame& f = r.frames[size_t(play->playback_index)];
-                bike->throttle = f.throttle;
-                bike->brake = f.brake;
-                bike->kick_ccw = f.kick_ccw;
-                bike->kick_cw = f.kick_cw;
-                bike->turn = f.turn;
+                apply_controls(*bike, r.frames[size_t(play->playback_index)].controls);
                 ++play->playback_index;
             }
             // In 64 bits: a replay file may hold any last_step, the lowest included.
@@ -262,12 +252,7 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
             if (!run_active)
                 return;
             read_key_controls(*bike, input->keys, play->progress.key_bindings);
-            replay_controls c;
-            c.throttle = bike->throttle;
-            c.brake = bike->brake;
-            c.kick_ccw = bike->kick_ccw;
-            c.kick_cw = bike->kick_cw;
-            c.turn = bike->turn;
+            const bike_controls c = controls_of(*bike);
             if (is_empty(play->replay) || !(last_controls(play->replay) == c))
                 append_frame(play->replay, play->step_counter, c);
             play->replay.last_step = play->step_counter;
@@ -303,7 +288,7 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
         world.stop_advance = true;
         int32_t t = bike->finish_time;
         int32_t index = play->level_index;
-        if (index >= 0 && index < level_count)
+        if (index >= 0 && index < builtin_level_count)
         {
             int32_t& best = play->progress.best_times[index];
             if (t < best || best == -1)

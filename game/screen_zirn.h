@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/screen.h"
+#include "level/builtin_level_table.h"
 #include "physics/physics_world.h"
 
 #include <cstdint>
@@ -17,12 +18,6 @@ struct level;
 namespace ovk {
 class font;
 }
-
-// level_id of the built-in levels, by level_index.
-const int32_t builtin_level_ids[5] = { -510327150, -211484685, -815976404, -526434234, 233320398 };
-
-// True when `level_index` is 0..4 and `level_id` is that level's identifier.
-bool is_builtin_level(int32_t level_index, int32_t level_id);
 
 // Demo controls for one step: five rand() draws, in this order, throttle (1 in 3), brake (1 in
 // 40), kick_ccw (1 in 1500), kick_cw (1 in 1500), turn (1 in 800).

@@ -1,6 +1,7 @@
 // io/bounded_file.cpp — non-blocking open, fstat, reads within a bound.
 #include "io/bounded_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -131,6 +132,25 @@ FILE* open_regular_stream(const char* path, uint64_t max_size, uint64_t& size, f
     size = file.size;
     file.fd = -1;   // the stream owns it now
     return stream;
+}
+
+bool read_stream_bytes(FILE* stream, long size, std::vector<unsigned char>& bytes)
+{
+    bytes.clear();
+    if (!stream)
+        return false;
+    unsigned char piece[16384];
+    while (size < 0 || bytes.size() < size_t(size))
+    {
+        size_t wanted = sizeof piece;
+        if (size >= 0)
+            wanted = std::min(wanted, size_t(size) - bytes.size());
+        const size_t n = std::fread(piece, 1, wanted, stream);
+        bytes.insert(bytes.end(), piece, piece + n);
+        if (n < wanted)
+            return size < 0 && !std::ferror(stream);
+    }
+    return true;
 }
 
 void fail_opens_of(const char* path, int error)

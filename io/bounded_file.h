@@ -69,6 +69,12 @@ file_outcome read_regular_file(const char* path, size_t max_size, std::vector<un
 // when the file is not a regular file of at most `max_size` bytes or cannot be opened.
 FILE* open_regular_stream(const char* path, uint64_t max_size, uint64_t& size, file_outcome& outcome);
 
+// Replaces `bytes` with the next `size` bytes of `stream` (everything to its end when size is
+// negative), read in pieces, so that a size that is wrong — a directory measures as huge — never
+// sizes an allocation by itself. False when the stream is null, ends early or fails; `bytes` then
+// holds what was read.
+[[nodiscard]] bool read_stream_bytes(FILE* stream, long size, std::vector<unsigned char>& bytes);
+
 // Test seam: every later open of exactly `path` fails with errno `error`, as for a file the user
 // may not read (which a test run as root could not otherwise show). A null path turns it off.
 void fail_opens_of(const char* path, int error);

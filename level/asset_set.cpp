@@ -5,31 +5,12 @@
 #include "framework/resource_registry.h"
 #include "framework/texture.h"
 #include "game/scene.h"
+#include "level/bike_parts.h"
 
 #include <cstdlib>
 #include <ctime>
 
 namespace {
-
-struct bike_part
-{
-    const char* file;
-    int pivot_x, pivot_y;       // -1: the texture's centre
-};
-
-// The bike and rider drawing places every part by these pivots.
-const bike_part bike_parts[bike_texture_count] = {
-    { "BIKE.PNG", 134, 162 },
-    { "SUSP1.PNG", 237, 10 },
-    { "SUSP2.PNG", 0, 14 },
-    { "WHEEL.PNG", -1, -1 },
-    { "HEAD.PNG", -1, -1 },
-    { "BODY.PNG", 180, 90 },
-    { "FORARM.PNG", 195, 34 },
-    { "UP_ARM.PNG", 148, 37 },
-    { "THIGH.PNG", 137, 30 },
-    { "LEG.PNG", 142, 45 },
-};
 
 const int object_cell = 40;     // pixels; the object sheets' cells are square
 
@@ -40,17 +21,20 @@ bike_texture_set load_bike_textures(ovk::resource_registry& registry, const std:
     bike_texture_set textures = {};
     for (int i = 0; i < bike_texture_count; ++i)
         textures[i] = registry.load_texture(prefix + bike_parts[i].file);
+    pin_bike_textures(textures);
+    return textures;
+}
+
+void pin_bike_textures(const bike_texture_set& textures)
+{
     for (int i = 0; i < bike_texture_count; ++i)
     {
         ovk::texture* t = textures[i];
         if (!t)
             continue;
-        if (bike_parts[i].pivot_x < 0)
-            t->centre_pivot();
-        else
-            t->set_pivot(bike_parts[i].pivot_x, bike_parts[i].pivot_y);
+        bike_part_placement at = placement(bike_parts[i], t->width, t->height);
+        t->set_pivot(at.pivot_x, at.pivot_y);
     }
-    return textures;
 }
 
 void load_level_assets(scene& s, ovk::context& context, physics_world& world)

@@ -2,6 +2,7 @@
 #include "level/level.h"
 
 #include "io/bounded_file.h"
+#include "io/byte_order.h"
 
 #include <cmath>
 #include <cstdint>
@@ -30,24 +31,6 @@ struct memory_source
     void seek(size_t offset) { position = offset; }
     size_t remaining() const { return position < size ? size - position : 0; }
 };
-
-int32_t get_i32(const unsigned char* b)
-{
-    uint32_t u = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    int32_t v;
-    std::memcpy(&v, &u, sizeof v);
-    return v;
-}
-
-double get_f64(const unsigned char* b)
-{
-    uint64_t u = 0;
-    for (int i = 7; i >= 0; i--)
-        u = u << 8 | b[i];
-    double v;
-    std::memcpy(&v, &u, sizeof v);
-    return v;
-}
 
 template <class Source>
 bool read_i32(Source& in, int32_t& v)

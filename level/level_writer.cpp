@@ -1,6 +1,8 @@
 // level/level_writer.cpp — encoding a level as a version 6 or 14 file that the reader accepts.
 #include "level/level.h"
 
+#include "io/byte_order.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -20,20 +22,8 @@ struct byte_writer
         bytes.insert(bytes.end(), b, b + n);
     }
     void zeros(size_t n) { bytes.insert(bytes.end(), n, 0); }
-    void i32(int32_t v)
-    {
-        uint32_t u;
-        std::memcpy(&u, &v, sizeof u);
-        for (int i = 0; i < 4; i++)
-            bytes.push_back(static_cast<unsigned char>(u >> (8 * i)));
-    }
-    void f64(double v)
-    {
-        uint64_t u;
-        std::memcpy(&u, &v, sizeof u);
-        for (int i = 0; i < 8; i++)
-            bytes.push_back(static_cast<unsigned char>(u >> (8 * i)));
-    }
+    void i32(int32_t v) { put_i32(bytes, v); }
+    void f64(double v) { put_f64(bytes, v); }
 };
 
 } // namespace

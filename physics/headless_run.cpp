@@ -29,12 +29,7 @@ headless_result run_headless(physics_world& world, const control_frame* frames, 
     {
         if (next_frame < frame_count && frames[next_frame].step == step)
         {
-            const control_frame& f = frames[next_frame++];
-            bike.throttle = f.throttle;
-            bike.brake = f.brake;
-            bike.kick_ccw = f.kick_ccw;
-            bike.kick_cw = f.kick_cw;
-            bike.turn = f.turn;
+            apply_controls(bike, frames[next_frame++].controls);
         }
         step_bike(world, bike);
         world.time = world.time + world.step;

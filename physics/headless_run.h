@@ -3,22 +3,12 @@
 // bit-identical to the game's for the same controls. For tests, tools and the level solver.
 #pragma once
 
+#include "physics/bike_controls.h"
 #include "physics/physics_world.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-
-// The controls from step `step` on (0 = the first step of the run), each 0 or 1.
-struct control_frame
-{
-    int32_t step;
-    uint8_t throttle;
-    uint8_t brake;
-    uint8_t kick_ccw;
-    uint8_t kick_cw;
-    uint8_t turn;
-};
 
 enum class run_outcome
 {

@@ -1,6 +1,7 @@
 // physics/physics_world.cpp — the simulation host: rate, bikes, level build, and the start of a run.
 #include "physics/physics_world.h"
 
+#include "physics/bike_controls.h"
 #include "physics/exact_math.h"
 
 #include <bit>
@@ -95,11 +96,7 @@ void init_bike(bike_state& bike)
     bike.turn_anim = { 0, -1000, -1000, 0, 0 };
     bike.anchor2 = wheel2_start - frame_start;
     bike.anchor1 = wheel1_start - frame_start;
-    bike.throttle = 0;
-    bike.brake = 0;
-    bike.turn = 0;
-    bike.kick_ccw = 0;
-    bike.kick_cw = 0;
+    apply_controls(bike, {});
     bike.brake_was_on = 0;
     bike.turn_was_on = 0;
 }

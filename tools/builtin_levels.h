@@ -6,6 +6,7 @@
 // inside it are solid rocks (ground is where an even number of outlines overlap).
 #pragma once
 
+#include "level/builtin_level_table.h"
 #include "level/level.h"
 #include "physics/vec2.h"
 
@@ -14,11 +15,6 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-const int builtin_level_count = 5;
-const int32_t builtin_level_ids[builtin_level_count] = {
-    -510327150, -211484685, -815976404, -526434234, 233320398,
-};
 
 // A closed outline grown point by point, with the pen at the last point.
 class outline_builder

@@ -3,11 +3,13 @@
 // given only one directory, no icons). Deterministic: the same program writes the same bytes.
 // Usage: make_assets [directory [icon-directory]]
 #include "framework/png_image.h"
-#include "tools/bike_art.h"
-#include "tools/font_encoder.h"
-#include "tools/icon_art.h"
-#include "tools/menu_art.h"
-#include "tools/scenery_art.h"
+#include "level/bike_parts.h"
+#include "tools/art/bike_art.h"
+#include "tools/art/font_encoder.h"
+#include "tools/art/icon_art.h"
+#include "tools/art/menu_art.h"
+#include "tools/art/picture.h"
+#include "tools/art/scenery_art.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -85,7 +87,7 @@ int main(int argc, char** argv)
     save("QKILLER.PNG", art::killer_sheet(), true);
     std::vector<art::canvas> parts = art::bike_part_canvases();
     for (size_t i = 0; i < parts.size(); ++i)
-        save((std::string("Q1") + art::bike_parts[i].file).c_str(), parts[i], true);
+        save((std::string("Q1") + bike_parts[i].file).c_str(), parts[i], true);
     save("menubg.png", art::menu_background_canvas(), false);
     save("radirav.png", art::logo_canvas(), false);
     save("helmet.png", art::helmet_sheet(), true);

@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     {
         builtin_level b = make_builtin_level(i);
         char name[16];
-        std::snprintf(name, sizeof name, "int%02d.lev", i + 1);
+        builtin_level_file(name, i);
         std::string path = dir + "/" + name;
         if (!write_level(b.lev, path.c_str()))
         {

@@ -39,10 +39,7 @@ const int lookahead_steps = 480;
 const int sample_every = 40;
 const double pi = 3.141592653589793;
 
-// The replay's own record of the five controls: what is chosen is written as it is.
-using controls = replay_controls;
-
-const controls candidates[] = {
+const bike_controls candidates[] = {
     { 0, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0 }, { 0, 1, 0, 0, 0 }, { 1, 0, 1, 0, 0 }, { 1, 0, 0, 1, 0 },
     { 0, 0, 1, 0, 0 }, { 0, 0, 0, 1, 0 }, { 0, 1, 1, 0, 0 }, { 0, 1, 0, 1, 0 },
 };
@@ -163,14 +160,10 @@ struct simulator
     }
 
     // Runs `steps` steps with the controls held; the smallest margin seen every few steps.
-    double ride(const controls& c, int steps)
+    double ride(const bike_controls& c, int steps)
     {
         bike_state& bike = *world.bikes[0];
-        bike.throttle = c.throttle;
-        bike.brake = c.brake;
-        bike.kick_ccw = c.kick_ccw;
-        bike.kick_cw = c.kick_cw;
-        bike.turn = c.turn;
+        apply_controls(bike, c);
         double worst = 10;
         for (int k = 0; k < steps && !bike.dead; ++k)
         {
@@ -183,14 +176,14 @@ struct simulator
     }
 
     // The controls for one segment, then the better of coasting and braking for the lookahead.
-    double judge(const snapshot& from, const controls& c)
+    double judge(const snapshot& from, const bike_controls& c)
     {
         double best = -100;
         for (uint8_t brake = 0; brake < 2; ++brake)
         {
             load(from);
             double m = ride(c, segment_steps);
-            controls after = { 0, brake, 0, 0, 0 };
+            bike_controls after = { 0, brake, 0, 0, 0 };
             m = std::min(m, ride(after, lookahead_steps));
             best = std::max(best, m);
         }
@@ -217,9 +210,9 @@ struct run_counts
 };
 
 // What the script wants now: towards the target around the drum, in the direction the bike faces.
-controls proposal(const bike_state& b, double target, bool& turn_pending)
+bike_controls proposal(const bike_state& b, double target, bool& turn_pending)
 {
-    controls c = { 0, 0, 0, 0, 0 };
+    bike_controls c = { 0, 0, 0, 0, 0 };
     double need = wrap(target - position_angle(b));
     uint8_t wanted_facing = need > 0 ? 1 : 0;          // facing 1 rides counter-clockwise
     double along = dot(b.frame.velocity, { -std::sin(position_angle(b)), std::cos(position_angle(b)) });
@@ -252,7 +245,7 @@ bool make_run(const level& drum, uint64_t seed, int32_t steps, replay& out, run_
     script_random rnd{ seed };
     const int segments = (steps + segment_steps - 1) / segment_steps;
     std::vector<snapshot> states;               // states[s]: before segment s
-    std::vector<controls> chosen;
+    std::vector<bike_controls> chosen;
     states.push_back(sim.save());
     double target = bottom_angle(1);
     int move_left = 0, free_until = -1;
@@ -277,7 +270,7 @@ bool make_run(const level& drum, uint64_t seed, int32_t steps, replay& out, run_
             kick_at = rnd.below(3) == 0 ? s + rnd.below(move_left) : -1;
         }
         --move_left;
-        controls want = proposal(b, target, turn_pending);
+        bike_controls want = proposal(b, target, turn_pending);
         if (!want.turn && !b.turn)
             turn_pending = false;
         if (s == alovolt_at)
@@ -285,12 +278,12 @@ bool make_run(const level& drum, uint64_t seed, int32_t steps, replay& out, run_
         else if (s == kick_at)
             (rnd.below(2) ? want.kick_ccw : want.kick_cw) = 1;
 
-        controls take = want;
+        bike_controls take = want;
         double m = s < free_until ? -1 : sim.judge(now, want);
         if (m < 0.05)
         {
             double best = -100;
-            for (const controls& c : candidates)
+            for (const bike_controls& c : candidates)
             {
                 double mc = sim.judge(now, c);
                 if (mc > best + 1e-9)
@@ -328,7 +321,7 @@ bool make_run(const level& drum, uint64_t seed, int32_t steps, replay& out, run_
     out = replay{};
     for (size_t s = 0; s < chosen.size(); ++s)
     {
-        const controls& c = chosen[s];
+        const bike_controls& c = chosen[s];
         if (is_empty(out) || !(last_controls(out) == c))
         {
             append_frame(out, int32_t(s) * segment_steps, c);

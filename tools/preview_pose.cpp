@@ -7,8 +7,11 @@
 #include "framework/png_image.h"
 #include "framework/texture.h"
 #include "game/bike_pose.h"
+#include "level/asset_set.h"
+#include "level/bike_parts.h"
 #include "physics/physics_world.h"
-#include "tools/bike_art.h"
+#include "tools/art/bike_art.h"
+#include "tools/art/picture.h"
 
 #include <algorithm>
 #include <array>
@@ -226,15 +229,15 @@ int main(int argc, char** argv)
     for (int i = 0; i < bike_texture_count; ++i)
     {
         art::picture pic = art::finish(canvases[i], true);
-        print_extent(art::bike_parts[i].file, pic);
+        print_extent(bike_parts[i].file, pic);
         ovk::texture& t = pictures[i];
         t.width = pic.width;
         t.height = pic.height;
         t.pixels.reset(new unsigned char[pic.bytes.size()]);
         std::memcpy(t.pixels.get(), pic.bytes.data(), pic.bytes.size());
-        t.set_pivot(int(art::bike_parts[i].pivot.x), int(art::bike_parts[i].pivot.y));
         textures[i] = &t;
     }
+    pin_bike_textures(textures);
 
     struct shot
     {

@@ -11,6 +11,7 @@
 #include "game/hud.h"
 #include "game/scene.h"
 #include "level/asset_set.h"
+#include "level/builtin_level_table.h"
 #include "level/level.h"
 #include "level/level_mesh.h"
 #include "physics/physics_world.h"
@@ -24,7 +25,6 @@
 namespace {
 
 const int width = 800, height = 600;
-const int level_count = 5;
 const int settle_steps = 300;       // about 0.11 s of play with no control held
 
 // The frame as RGB rows, top row first.
@@ -107,10 +107,9 @@ int main(int argc, char** argv)
             status = 1;
         }
 
-        for (int i = 1; i <= level_count && status == 0; ++i)
+        for (int i = 0; i < builtin_level_count && status == 0; ++i)
         {
-            char name[16];
-            std::snprintf(name, sizeof name, "int%02d", i);
+            const char* name = builtin_level_names[i];
             std::string path = std::string("lev/") + name + ".lev";
             level lev;
             if (!read_level(lev, path.c_str()))

@@ -37,12 +37,7 @@ const double speed_band_width = 4;      // units per time unit
 const int band_share = 4;               // a band's first share: a quarter of the beam
 bool verbose = false;                   // a line per segment instead of per ten
 
-struct action
-{
-    uint8_t throttle, brake, kick_ccw, kick_cw, turn;
-};
-
-const action actions[] = {
+const bike_controls actions[] = {
     { 1, 0, 0, 0, 0 },
     { 1, 0, 1, 0, 0 },
     { 1, 0, 0, 1, 0 },
@@ -172,13 +167,7 @@ replay build_replay(const std::vector<history_entry>& history, const finisher& f
     replay r;
     for (size_t s = 0; s < chosen.size(); ++s)
     {
-        const action& a = actions[chosen[s]];
-        replay_controls c;
-        c.throttle = a.throttle;
-        c.brake = a.brake;
-        c.kick_ccw = a.kick_ccw;
-        c.kick_cw = a.kick_cw;
-        c.turn = a.turn;
+        const bike_controls& c = actions[chosen[s]];
         if (is_empty(r) || !(last_controls(r) == c))
             append_frame(r, int32_t(s) * segment_steps, c);
     }
@@ -200,7 +189,7 @@ int32_t play_back(physics_world& world, const replay& r)
 bool solve(int number, const std::string& levels_dir, const std::string& out_dir, int width)
 {
     char file[16];
-    std::snprintf(file, sizeof file, "int%02d.lev", number);
+    builtin_level_file(file, number - 1);
     std::string path = levels_dir + "/" + file;
     level lev;
     level_error why = level_error::none;
@@ -279,11 +268,7 @@ bool solve(int number, const std::string& levels_dir, const std::string& out_dir
                     continue;
                 restore(world, lev, beam[b]);
                 bike_state& bike = *world.bikes[0];
-                bike.throttle = actions[a].throttle;
-                bike.brake = actions[a].brake;
-                bike.kick_ccw = actions[a].kick_ccw;
-                bike.kick_cw = actions[a].kick_cw;
-                bike.turn = actions[a].turn;
+                apply_controls(bike, actions[a]);
                 int k = 0;
                 for (; k < segment_steps && !bike.dead && bike.finish_time == 0; ++k)
                 {
@@ -393,7 +378,7 @@ bool solve(int number, const std::string& levels_dir, const std::string& out_dir
                      r.result);
         return false;
     }
-    std::string out = out_dir + "/" + std::string(file, 5) + ".rek";
+    std::string out = out_dir + "/" + builtin_level_names[number - 1] + ".rek";
     if (!write_replay(r, out.c_str()))
     {
         std::fprintf(stderr, "solve_level: cannot write %s\n", out.c_str());
@@ -425,7 +410,7 @@ int main(int argc, char** argv)
             width = std::max(1, std::atoi(argv[++i]));
         else if (a == "--verbose")
             verbose = true;
-        else if (a.size() == 1 && a[0] >= '1' && a[0] <= '5')
+        else if (a.size() == 1 && a[0] >= '1' && a[0] < '1' + builtin_level_count)
             numbers.push_back(a[0] - '0');
         else
         {
@@ -434,7 +419,8 @@ int main(int argc, char** argv)
         }
     }
     if (numbers.empty())
-        numbers = { 1, 2, 3, 4, 5 };
+        for (int n = 1; n <= builtin_level_count; ++n)
+            numbers.push_back(n);
     bool ok = true;
     for (int n : numbers)
         ok = solve(n, levels_dir, out_dir, width) && ok;

@@ -21,7 +21,7 @@ int prepare_largest_level(const std::string& dir)
     {
         int largest = 0;
         std::uintmax_t largest_size = 0;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < builtin_level_count; ++i)
         {
             char name[64];
             builtin_level_file(name, i);

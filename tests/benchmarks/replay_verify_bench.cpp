@@ -71,8 +71,8 @@ void BM_ReplayVerifyTenMinutes(benchmark::State& state)
         physics_world world;
         prepare_headless(world, lev);
         std::vector<control_frame> frames;
-        for (const replay_frame& f : r.frames)
-            frames.push_back({ f.step, f.throttle, f.brake, f.kick_ccw, f.kick_cw, f.turn });
+        for (const control_frame& f : r.frames)
+            frames.push_back(f);
         headless_result result = run_headless(world, frames.data(), frames.size(), r.last_step + 1);
         if (result.outcome != run_outcome::none)
         {

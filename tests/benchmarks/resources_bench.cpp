@@ -5,6 +5,7 @@
 #include "framework/png_image.h"
 #include "framework/resource_registry.h"
 #include "framework/texture.h"
+#include "io/byte_order.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
 
@@ -131,27 +132,21 @@ void BM_DecodeLargestPng(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeLargestPng)->Unit(benchmark::kMillisecond);
 
-void put16(std::vector<unsigned char>& out, unsigned v)
-{
-    out.push_back((unsigned char)(v & 0xff));
-    out.push_back((unsigned char)(v >> 8));
-}
-
 // The printable ASCII set, 95 glyphs of 5 to 9 by 11 pixels, each a pattern of alternating runs
 // the way a drawn letter codes: several runs per row.
 std::vector<unsigned char> realistic_font()
 {
     std::vector<unsigned char> out = { 0, 0, 0, 0 };
-    put16(out, 95);
+    put_u16(out, 95);
     for (int code = 32; code < 127; ++code)
     {
         const unsigned w = 5 + unsigned(code % 5), h = 11, rise = code % 7 == 0 ? 0 : 2;
         out.insert(out.end(), 7, 0);
         out.push_back((unsigned char)code);
-        put16(out, rise);
+        put_u16(out, rise);
         out.push_back(0);
-        put16(out, w);
-        put16(out, h);
+        put_u16(out, w);
+        put_u16(out, h);
         out.insert(out.end(), size_t(w) * h + 7, 0);
         std::vector<unsigned char> runs;
         for (unsigned row = 0; row < h; ++row)
@@ -167,7 +162,7 @@ std::vector<unsigned char> realistic_font()
                 opaque = !opaque;
             }
         }
-        put16(out, unsigned(runs.size()));
+        put_u16(out, unsigned(runs.size()));
         out.insert(out.end(), runs.begin(), runs.end());
     }
     return out;

@@ -5,6 +5,7 @@
 #include "physics/headless_run.h"
 
 #include "game/replay.h"
+#include "level/builtin_level_table.h"
 #include "level/level.h"
 #include "tests/physics/bike_levels.h"
 #include "tests/support/allocation_counter.h"
@@ -12,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,7 +55,7 @@ static void FullThrottleUntilFlipped(benchmark::State& state)
     level lev = hill_level();
     physics_world world;
     prepare_headless(world, lev);
-    const control_frame throttle = { 0, 1, 0, 0, 0, 0 };
+    const control_frame throttle = { 0, { 1, 0, 0, 0, 0 } };
     int64_t steps = 0;
     long allocs = 0;
     for (auto _ : state)
@@ -81,10 +81,8 @@ static void ShippedSolutions(benchmark::State& state)
         physics_world world;
     };
     std::vector<std::unique_ptr<shipped>> runs;
-    for (int i = 1; i <= 5; ++i)
+    for (const char* name : builtin_level_names)
     {
-        char name[16];
-        std::snprintf(name, sizeof name, "int%02d", i);
         const std::string data = std::string(source_dir()) + "/data/";
         auto run = std::make_unique<shipped>();
         replay r;
@@ -133,7 +131,7 @@ static void CatchUpTenSeconds(benchmark::State& state)
             return;
         if (next < frames.size() && frames[next].step == step_counter)
         {
-            bike.throttle = frames[next].throttle;
+            apply_controls(bike, frames[next].controls);
             ++next;
         }
         ++step_counter;

@@ -562,8 +562,8 @@ TEST(GameEndToEnd, PlaysSavesWatchesAndRebindsAsAPersonWould)
     EXPECT_STREQ(saved.level_file, "int01.lev");
     ASSERT_FALSE(saved.frames.empty());
     bool throttled = false;
-    for (const replay_frame& f : saved.frames)
-        throttled = throttled || f.throttle;
+    for (const control_frame& f : saved.frames)
+        throttled = throttled || f.controls.throttle;
     EXPECT_TRUE(throttled) << "the held Up key was recorded";
     EXPECT_GT(saved.last_step, 500) << "0.7 seconds of riding is more than 1800 steps";
 
@@ -727,7 +727,7 @@ TEST(GameEndToEnd, ShippedSolutionsFinish)
         g.ctx->step_counter = 0;
         g.ctx->playback_index = 0;
         std::snprintf(g.ctx->level_file, sizeof g.ctx->level_file, "%s", g.ctx->replay.level_file);
-        g.ctx->level_index = g.ctx->replay.level_file[4] - '1';
+        g.ctx->level_index = builtin_level_index(g.ctx->replay.level_file);
         g.ctx->switch_screen("zirn");
         ASSERT_TRUE(g.zirn().run_ready);
         // Frames as long as one advance may catch up, far past the recorded end.

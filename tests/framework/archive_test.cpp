@@ -1,6 +1,7 @@
 // tests/framework/archive_test.cpp — the archive writer and reader, the keystream, and tables
 // that must be refused.
 #include "framework/archive.h"
+#include "io/byte_order.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +53,9 @@ bytes entry_bytes(ovk::archive_reader& reader, const char* name)
 
 bytes int32_bytes(int32_t v)
 {
-    const uint32_t u = uint32_t(v);
-    return { (unsigned char)u, (unsigned char)(u >> 8), (unsigned char)(u >> 16),
-             (unsigned char)(u >> 24) };
+    bytes out;
+    put_i32(out, v);
+    return out;
 }
 
 // A plain archive built by hand: header with `count`, then the given entries, then `data`.

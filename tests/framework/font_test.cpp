@@ -2,6 +2,7 @@
 // files) and glyph runs drawn into a real GL framebuffer.
 #include "framework/draw.h"
 #include "framework/font.h"
+#include "io/byte_order.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,28 +24,22 @@ struct glyph_record
     bytes runs;                           // L is its size
 };
 
-void put16(bytes& out, unsigned v)
-{
-    out.push_back((unsigned char)(v & 0xff));
-    out.push_back((unsigned char)(v >> 8));
-}
-
 // A font file as the format lays it out; skipped fields hold junk so that a parser reading them
 // by mistake goes wrong.
 bytes font_file(const std::vector<glyph_record>& glyphs, unsigned count_override = ~0u)
 {
     bytes out = { 0xde, 0xad, 0xbe, 0xef };
-    put16(out, count_override != ~0u ? count_override : unsigned(glyphs.size()));
+    put_u16(out, count_override != ~0u ? count_override : unsigned(glyphs.size()));
     for (const glyph_record& g : glyphs)
     {
         out.insert(out.end(), 7, 0x4e);
         out.push_back((unsigned char)(signed char)g.code);
-        put16(out, g.rise);
+        put_u16(out, g.rise);
         out.push_back(0x4e);
-        put16(out, g.width);
-        put16(out, g.height);
+        put_u16(out, g.width);
+        put_u16(out, g.height);
         out.insert(out.end(), size_t(g.width) * g.height + 7, 0x4e);
-        put16(out, unsigned(g.runs.size()));
+        put_u16(out, unsigned(g.runs.size()));
         out.insert(out.end(), g.runs.begin(), g.runs.end());
     }
     return out;

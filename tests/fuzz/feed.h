@@ -13,6 +13,7 @@
 #include "game/progress.h"
 #include "game/replay.h"
 #include "game/screen_zirn.h"
+#include "io/byte_order.h"
 #include "level/level.h"
 #include "level/level_limits.h"
 #include "level/level_mesh.h"
@@ -72,30 +73,6 @@ inline std::string scratch_file(const uint8_t* data, size_t size)
     check(size == 0 || std::fwrite(data, 1, size, f) == size, "the scratch file can be written");
     check(std::fclose(f) == 0, "the scratch file can be closed");
     return path;
-}
-
-inline int32_t get_i32(const uint8_t* p)
-{
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                   uint32_t(p[3]) << 24);
-}
-
-inline double get_f64(const uint8_t* p)
-{
-    uint64_t u = 0;
-    for (int i = 7; i >= 0; i--)
-        u = u << 8 | p[i];
-    double v;
-    std::memcpy(&v, &u, sizeof v);
-    return v;
-}
-
-inline void put_f64(uint8_t* p, double v)
-{
-    uint64_t u;
-    std::memcpy(&u, &v, sizeof u);
-    for (int i = 0; i < 8; i++)
-        p[i] = uint8_t(u >> (8 * i));
 }
 
 // ---- levels ----
@@ -164,10 +141,10 @@ inline bool repair_level_checksum(std::vector<uint8_t>& b)
     const size_t header = v14 ? 11 : 9;
     if (b.size() < header + 32)
         return false;
-    put_f64(&b[header], checksum);
-    put_f64(&b[header + 8], 23166 - checksum);
-    put_f64(&b[header + 16], 23166 - checksum);
-    put_f64(&b[header + 24], 21110 - checksum);
+    set_f64(&b[header], checksum);
+    set_f64(&b[header + 8], 23166 - checksum);
+    set_f64(&b[header + 16], 23166 - checksum);
+    set_f64(&b[header + 24], 21110 - checksum);
     return true;
 }
 
@@ -304,8 +281,9 @@ inline bool feed_replay(const uint8_t* data, size_t size)
     check(r.level_file[replay_name_bytes] == 0, "the level name is terminated");
     check(size >= replay_header_size + replay_frame_size * r.frames.size(),
           "no more frames than the file holds");
-    for (const replay_frame& f : r.frames)
-        check(f.throttle <= 1 && f.brake <= 1 && f.kick_ccw <= 1 && f.kick_cw <= 1 && f.turn <= 1,
+    for (const control_frame& f : r.frames)
+        check(f.controls.throttle <= 1 && f.controls.brake <= 1 && f.controls.kick_ccw <= 1 &&
+                  f.controls.kick_cw <= 1 && f.controls.turn <= 1,
               "controls are 0 or 1");
 
     // Written back, it reads the same and carries its own checksum.
@@ -318,7 +296,7 @@ inline bool feed_replay(const uint8_t* data, size_t size)
           "a written replay reads back the same");
     for (size_t i = 0; i < r.frames.size(); i++)
         check(again.frames[i].step == r.frames[i].step &&
-                  frame_controls(again.frames[i]) == frame_controls(r.frames[i]),
+                  again.frames[i].controls == r.frames[i].controls,
               "a written frame reads back the same");
     return valid;
 }
@@ -428,7 +406,7 @@ inline bool feed_archive(const uint8_t* data, size_t size)
         check(length >= 0 && size_t(length) <= size, "an entry lies inside the file");
         FILE* stream = ovk::seek_entry(reader, e.name);
         check(stream != nullptr, "an entry in the table can be found");
-        check(ovk::read_stream_bytes(stream, length, bytes) && bytes.size() == size_t(length),
+        check(read_stream_bytes(stream, length, bytes) && bytes.size() == size_t(length),
               "an entry's bytes can be read whole");
     }
 

@@ -6,6 +6,7 @@
 #include "framework/archive.h"
 #include "game/progress.h"
 #include "game/replay.h"
+#include "io/byte_order.h"
 #include "level/level.h"
 #include "tests/support/test_levels.h"
 
@@ -34,18 +35,6 @@ void save(const fs::path& path, const bytes& data)
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         failed = true;
     }
-}
-
-void put_i32(bytes& out, int32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-}
-
-void put_u16(bytes& out, unsigned v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
 }
 
 // ---- levels ----

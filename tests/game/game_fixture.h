@@ -11,6 +11,7 @@
 #include "game/context_zirn.h"
 #include "game/screen_menu.h"
 #include "game/screen_zirn.h"
+#include "io/byte_order.h"
 #include "level/level.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
@@ -66,10 +67,7 @@ inline bool write_solid_png(const std::string& path, int w, int h, rgb c)
 inline std::vector<unsigned char> block_font_bytes()
 {
     std::vector<unsigned char> out = { 0, 0, 0, 0 };
-    auto u16 = [&](unsigned v) {
-        out.push_back((unsigned char)(v & 0xff));
-        out.push_back((unsigned char)(v >> 8));
-    };
+    auto u16 = [&](unsigned v) { put_u16(out, uint16_t(v)); };
     const int w = 5, h = 7;
     u16(127 - 32);
     for (int code = 32; code < 127; ++code)
@@ -182,7 +180,7 @@ inline void write_fixture_level(const std::string& dir, int index, const level& 
 // True when data/lev holds the five built-in levels, each with its identifier.
 inline bool shipped_levels_present()
 {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < builtin_level_count; ++i)
     {
         char name[64];
         builtin_level_file(name, i);

@@ -46,7 +46,7 @@ progress sample()
 void expect_block(const progress& p, std::initializer_list<int32_t> times,
                   std::initializer_list<int32_t> keys)
 {
-    EXPECT_EQ(std::vector<int32_t>(p.best_times, p.best_times + level_count), std::vector<int32_t>(times));
+    EXPECT_EQ(std::vector<int32_t>(p.best_times, p.best_times + builtin_level_count), std::vector<int32_t>(times));
     EXPECT_EQ(std::vector<int32_t>(p.key_bindings, p.key_bindings + binding_count), std::vector<int32_t>(keys));
 }
 

@@ -27,7 +27,7 @@ void put_i32(bytes& b, size_t offset, int32_t v)
 }
 
 // The recording rule the game screen applies before each step.
-void record(replay& r, int32_t step, const replay_controls& c)
+void record(replay& r, int32_t step, const bike_controls& c)
 {
     if (is_empty(r) || !(last_controls(r) == c))
         append_frame(r, step, c);
@@ -42,7 +42,7 @@ replay ten_frames()
     r.result = 4567;
     for (int32_t i = 0; i < 10; i++)
     {
-        replay_controls c;
+        bike_controls c;
         c.throttle = i % 2;
         c.brake = i == 3;
         c.kick_ccw = i == 4 || i == 8;
@@ -64,7 +64,7 @@ void expect_same(const replay& a, const replay& b)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(a.frames[i].step, b.frames[i].step);
-        EXPECT_EQ(frame_controls(a.frames[i]), frame_controls(b.frames[i]));
+        EXPECT_EQ(a.frames[i].controls, b.frames[i].controls);
     }
 }
 
@@ -73,7 +73,7 @@ void expect_same(const replay& a, const replay& b)
 TEST(ReplayRecording, OneFramePerChange)
 {
     replay r;
-    const replay_controls idle, gas{ 1, 0, 0, 0, 0 };
+    const bike_controls idle, gas{ 1, 0, 0, 0, 0 };
     for (int32_t step = 0; step < 500; step++)
         record(r, step, idle);
     ASSERT_EQ(r.frames.size(), 1u) << "controls that never change give one frame";
@@ -87,7 +87,7 @@ TEST(ReplayRecording, OneFramePerChange)
         record(r, step, step >= 2 && step < 4 ? gas : idle);
     ASSERT_EQ(r.frames.size(), 3u);
     EXPECT_EQ(r.frames[1].step, 2);
-    EXPECT_EQ(frame_controls(r.frames[1]), gas);
+    EXPECT_EQ(r.frames[1].controls, gas);
     EXPECT_EQ(r.frames[2].step, 4);
 }
 

@@ -7,6 +7,7 @@
 #include "game/replay.h"
 #include "game/save_file.h"
 #include "io/bounded_file.h"
+#include "io/byte_order.h"
 #include "tests/game/game_fixture.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@
 
 namespace {
 
-const int key_enter = 257;
+using ovk::key_enter;
 
 std::vector<std::string> texts_of(const screen_menu& m)
 {
@@ -32,10 +33,26 @@ std::vector<std::string> texts_of(const screen_menu& m)
 // The 32-bit value at `offset` of a little-endian file.
 int32_t value_at(const std::vector<unsigned char>& bytes, size_t offset)
 {
-    if (bytes.size() < offset + 4)
-        return INT32_MIN;
-    return int32_t(uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8
-                   | uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24);
+    return bytes.size() < offset + 4 ? INT32_MIN : get_i32(bytes.data() + offset);
+}
+
+// Saves rek/only.rek, a replay naming `level_file`, as the only replay, opens the replay list and
+// chooses it.
+void choose_replay_naming(test_game& g, const char* level_file)
+{
+    screen_menu& m = g.menu();
+    replay r;
+    std::strcpy(r.level_file, level_file);
+    append_frame(r, 0, { 1, 0, 0, 0, 0 });
+    r.last_step = 50;
+    ASSERT_TRUE(ensure_directory("rek"));
+    ASSERT_TRUE(write_replay(r, "rek/only.rek"));
+
+    m.page = page_main;
+    m.selection = item_replays;
+    g.press(key_enter);
+    ASSERT_EQ(m.replay_files, (std::vector<std::string>{ "only.rek" }));
+    g.press(key_enter);
 }
 
 }
@@ -293,7 +310,7 @@ TEST(ScreenMenu, KeyCaptureWritesTheProgressFile)
     // at every press. So is the window system's -1 for an unknown key, which never reads as held.
     g.press(key_down);
     g.press(key_enter);
-    for (int refused : std::initializer_list<int>{ key_enter, ovk::key_keypad_enter, 290, '=', '-', -1 })
+    for (int refused : std::initializer_list<int>{ key_enter, ovk::key_keypad_enter, key_f1, '=', '-', -1 })
     {
         SCOPED_TRACE(refused);
         g.press(refused);
@@ -405,23 +422,26 @@ TEST(ScreenMenu, AReplayNamingALevelOutsideLevIsRefusedAsTampered)
         SCOPED_TRACE(name);
         test_game g;
         screen_menu& m = g.menu();
-        replay r;
-        std::strcpy(r.level_file, name);
-        append_frame(r, 0, { 1, 0, 0, 0, 0 });
-        r.last_step = 50;
-        ASSERT_TRUE(ensure_directory("rek"));
-        ASSERT_TRUE(write_replay(r, "rek/escape.rek"));
-
-        m.page = page_main;
-        m.selection = item_replays;
-        g.press(key_enter);
-        ASSERT_EQ(m.replay_files, (std::vector<std::string>{ "escape.rek" }));
-        g.press(key_enter);
+        choose_replay_naming(g, name);
         EXPECT_EQ(m.page, page_tamper);
         EXPECT_TRUE(m.bad_replay);
         EXPECT_TRUE(g.in_menu());
         EXPECT_FALSE(g.ctx->replay_mode);
     }
+}
+
+// The level index comes from the whole name: "int11.lev" holding level 1's file once played as
+// level 1, since only its fifth character was read.
+TEST(ScreenMenu, AReplayNamingAnotherFileIsNotPlayedAsABuiltInLevel)
+{
+    test_game g;
+    ASSERT_TRUE(write_level(fixture_level(0, {}), "lev/int11.lev"));
+    testing::internal::CaptureStdout();
+    choose_replay_naming(g, "int11.lev");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "couldnt start level lev/int11.lev: not the built-in level\n");
+    EXPECT_EQ(g.ctx->level_index, -1);
+    EXPECT_FALSE(g.zirn().run_ready);
+    EXPECT_FALSE(g.ctx->running);
 }
 
 TEST(ScreenMenu, TamperedProgressFileOpensTheTamperPage)

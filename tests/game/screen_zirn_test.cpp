@@ -14,19 +14,11 @@
 
 namespace {
 
-const int key_left = 263, key_right = 262, key_s = 83, key_space = 32;
-const int key_enter = 257;
-
-replay_controls controls_of(const bike_state& b)
-{
-    replay_controls c;
-    c.throttle = b.throttle;
-    c.brake = b.brake;
-    c.kick_ccw = b.kick_ccw;
-    c.kick_cw = b.kick_cw;
-    c.turn = b.turn;
-    return c;
-}
+using ovk::key_enter;
+using ovk::key_left;
+using ovk::key_right;
+using ovk::key_s;
+using ovk::key_space;
 
 // Keys that arrive while a frame's steps run: the world's handler is wrapped so that `deliver`
 // runs inside it before the 100th step, as the poll inside the handler would deliver them.
@@ -41,15 +33,6 @@ void deliver_before_hundredth_step(screen_zirn& z, int& calls, std::function<voi
     };
 }
 
-}
-
-TEST(ScreenZirn, KnowsTheBuiltInLevels)
-{
-    EXPECT_TRUE(is_builtin_level(0, -510327150));
-    EXPECT_TRUE(is_builtin_level(4, 233320398));
-    EXPECT_FALSE(is_builtin_level(1, -510327150));
-    EXPECT_FALSE(is_builtin_level(-1, -510327150));
-    EXPECT_FALSE(is_builtin_level(5, 233320398));
 }
 
 TEST(ScreenZirn, StartsABuiltInLevel)
@@ -136,8 +119,8 @@ TEST(ScreenZirn, DemoDrawsRandInTheGivenOrder)
     const unsigned seed = 12345;
     const int steps = 20000;    // enough for the 1-in-1500 kicks to differ from each other
     std::srand(seed);
-    std::vector<replay_controls> expected(steps);
-    for (replay_controls& c : expected)
+    std::vector<bike_controls> expected(steps);
+    for (bike_controls& c : expected)
     {
         c.throttle = std::rand() % 3 == 0;
         c.brake = std::rand() % 40 == 0;
@@ -164,8 +147,8 @@ TEST(ScreenZirn, KeyBindingsDriveTheControls)
     {
         const char* what;
         std::vector<int> held;
-        replay_controls expected;       // throttle, brake, kick_ccw, kick_cw, turn
-        int32_t rebind_throttle = 265;
+        bike_controls expected;        // throttle, brake, kick_ccw, kick_cw, turn
+        int32_t rebind_throttle = key_up;
     };
     const key_case cases[] = {
         { "nothing held", {}, { 0, 0, 0, 0, 0 } },
@@ -185,7 +168,7 @@ TEST(ScreenZirn, KeyBindingsDriveTheControls)
         unsigned char keys[ovk::key_count] = {};
         for (int k : c.held)
             keys[k] = 1;
-        int32_t bindings[6] = { c.rebind_throttle, 264, 263, 262, 83, 32 };
+        int32_t bindings[6] = { c.rebind_throttle, key_down, key_left, key_right, key_s, key_space };
         bike_state bike = {};
         read_key_controls(bike, keys, bindings);
         EXPECT_EQ(controls_of(bike), c.expected);
@@ -209,12 +192,12 @@ TEST(ScreenZirn, RecordsAFrameOnlyWhenTheControlsChange)
     const replay& r = g.ctx->replay;
     ASSERT_EQ(r.frames.size(), 4u);
     const int32_t steps[] = { 0, 4, 6, 7 };
-    const replay_controls controls[] = { { 0, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0 }, { 1, 0, 1, 1, 0 },
-                                         { 0, 0, 0, 0, 0 } };
+    const bike_controls controls[] = { { 0, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0 }, { 1, 0, 1, 1, 0 },
+                                       { 0, 0, 0, 0, 0 } };
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ(r.frames[i].step, steps[i]);
-        EXPECT_EQ(frame_controls(r.frames[i]), controls[i]);
+        EXPECT_EQ(r.frames[i].controls, controls[i]);
     }
     EXPECT_EQ(r.last_step, 9);
     EXPECT_EQ(g.ctx->step_counter, 10);
@@ -236,7 +219,7 @@ TEST(ScreenZirn, PlaybackAppliesFramesByStepAndEndsBeforeTheLastStep)
     screen_zirn& z = g.zirn();
 
     // The controls each call leaves on the bike, and whether playback has ended after it.
-    const replay_controls seen[] = {
+    const bike_controls seen[] = {
         { 1, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0 }, { 0, 1, 0, 0, 0 },
         { 0, 1, 0, 0, 0 }, { 0, 0, 1, 1, 1 }, { 0, 0, 1, 1, 1 }, { 0, 0, 1, 1, 1 },
     };
@@ -342,7 +325,7 @@ TEST(ScreenZirn, RealRunsFinishAndDie)
             EXPECT_TRUE(z.bike->dead) << "the fixture must really kill in the finishing step";
         }
         ASSERT_EQ(g.ctx->replay.frames.size(), 1u) << "the same keys from the first step";
-        EXPECT_EQ(g.ctx->replay.frames[0].throttle, c.throttle);
+        EXPECT_EQ(g.ctx->replay.frames[0].controls.throttle, c.throttle);
     }
 }
 
@@ -551,14 +534,14 @@ TEST(ScreenZirn, ZoomKeys)
     g.ctx->frame_time = 0.25;
     const float start = z.scene->zoom;
 
-    g.ctx->input->keys[61] = 1;
+    g.ctx->input->keys['='] = 1;
     z.update();
     EXPECT_EQ(z.scene->zoom, float(start * 1.25));
-    g.ctx->input->keys[45] = 1;
+    g.ctx->input->keys['-'] = 1;
     for (int i = 0; i < 20; ++i)
         z.update();
     EXPECT_NEAR(z.scene->zoom, float(start * 1.25), 1e-5) << "both keys held cancel out";
-    g.ctx->input->keys[61] = 0;
+    g.ctx->input->keys['='] = 0;
     z.update();
     EXPECT_NEAR(z.scene->zoom, start, 1e-5);
 }

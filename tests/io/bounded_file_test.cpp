@@ -105,3 +105,33 @@ TEST(BoundedFile, ReadsWithinTheCallersMaximum)
     std::vector<unsigned char> bytes;
     EXPECT_EQ(read_regular_file(sparse.c_str(), 1 << 20, bytes).status, file_status::too_large);
 }
+
+// A loader's stream: exactly `size` bytes, in pieces larger and smaller than one read, or all of
+// it for a negative size; a stream that ends early is a failure, never bytes made up.
+TEST(BoundedFile, ReadsAStreamToItsSizeOrItsEnd)
+{
+    std::string content(40000, 'x');       // more than two of the reader's pieces
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = char('a' + i % 26);
+    struct stream_case { long size; bool ok; size_t read; const char* what; };
+    const stream_case cases[] = {
+        { 0, true, 0, "nothing asked" },
+        { 5, true, 5, "a few bytes, the rest left" },
+        { 40000, true, 40000, "exactly the stream" },
+        { 40001, false, 40000, "one past its end" },
+        { -1, true, 40000, "to the end" },
+    };
+    for (const stream_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FILE* stream = fmemopen(content.data(), content.size(), "rb");
+        ASSERT_NE(stream, nullptr);
+        std::vector<unsigned char> bytes = { 9 };
+        EXPECT_EQ(read_stream_bytes(stream, c.size, bytes), c.ok);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content.substr(0, c.read));
+        std::fclose(stream);
+    }
+    std::vector<unsigned char> bytes = { 9 };
+    EXPECT_FALSE(read_stream_bytes(nullptr, 3, bytes));
+    EXPECT_TRUE(bytes.empty());
+}

@@ -1,5 +1,7 @@
 // tests/level/level_test.cpp — level files written by the writer, damaged byte by byte, read back.
 #include "level/level.h"
+
+#include "io/byte_order.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_levels.h"
 
@@ -48,31 +50,16 @@ const size_t polygon_count = 100, vertex_count = 108, vertices = 112, object_cou
 const size_t object = 184, end = 204;
 }
 
-void put_f64(bytes& b, size_t at, double v)
+// `at`, for a field of `n` bytes there; an offset past the file is a mistake of the test and throws.
+size_t field(const bytes& b, size_t at, size_t n)
 {
-    uint64_t u;
-    std::memcpy(&u, &v, 8);
-    for (int i = 0; i < 8; i++)
-        b.at(at + size_t(i)) = static_cast<unsigned char>(u >> (8 * i));
+    (void)b.at(at + n - 1);
+    return at;
 }
 
-void put_i32(bytes& b, size_t at, int32_t v)
-{
-    uint32_t u;
-    std::memcpy(&u, &v, 4);
-    for (int i = 0; i < 4; i++)
-        b.at(at + size_t(i)) = static_cast<unsigned char>(u >> (8 * i));
-}
-
-double get_f64(const bytes& b, size_t at)
-{
-    uint64_t u = 0;
-    for (int i = 7; i >= 0; i--)
-        u = u << 8 | b.at(at + size_t(i));
-    double v;
-    std::memcpy(&v, &u, 8);
-    return v;
-}
+void put_f64(bytes& b, size_t at, double v) { set_f64(&b[field(b, at, 8)], v); }
+void put_i32(bytes& b, size_t at, int32_t v) { set_i32(&b[field(b, at, 4)], v); }
+double get_f64(const bytes& b, size_t at) { return ::get_f64(&b[field(b, at, 8)]); }
 
 bytes encode(const level& lev, int version = 14, bool trailer = false)
 {

@@ -70,12 +70,12 @@ inline recorded_run record_ride()
     recorded_run run;
     while (!bike.dead && bike.finish_time == 0 && run.steps < 200000)
     {
-        control_frame f = { run.steps, 0, 0, 0, 0, 0 };
-        f.throttle = bike.frame.angle > -0.15 && bike.frame.angle < 0.6;
+        control_frame f = { run.steps, {} };
+        f.controls.throttle = bike.frame.angle > -0.15 && bike.frame.angle < 0.6;
         const control_frame* last = run.frames.empty() ? nullptr : &run.frames.back();
-        if (!last || last->throttle != f.throttle)
+        if (!last || !(last->controls == f.controls))
             run.frames.push_back(f);
-        bike.throttle = f.throttle;
+        apply_controls(bike, f.controls);
         step_bike(world, bike);
         world.time = world.time + world.step;
         ++run.steps;

@@ -57,12 +57,7 @@ TEST(HeadlessRun, MatchesTheClockDrivenGame)
             return;
         if (playback_index < ride.frames.size() && ride.frames[playback_index].step == step_counter)
         {
-            const control_frame& f = ride.frames[playback_index++];
-            bike.throttle = f.throttle;
-            bike.brake = f.brake;
-            bike.kick_ccw = f.kick_ccw;
-            bike.kick_cw = f.kick_cw;
-            bike.turn = f.turn;
+            apply_controls(bike, ride.frames[playback_index++].controls);
         }
         ++step_counter;
     };
@@ -103,10 +98,10 @@ TEST(HeadlessRun, AppliesEachFrameAtItsStepOnly)
     physics_world world;
     prepare_headless(world, lev);
     const control_frame frames[] = {
-        { 0, 1, 0, 0, 0, 0 },
-        { 10, 0, 1, 0, 0, 0 },
-        { 10, 0, 0, 0, 0, 1 },    // a second frame for step 10 comes too late: never applied
-        { 20, 1, 0, 0, 0, 0 },
+        { 0, { 1, 0, 0, 0, 0 } },
+        { 10, { 0, 1, 0, 0, 0 } },
+        { 10, { 0, 0, 0, 0, 1 } },    // a second frame for step 10 comes too late: never applied
+        { 20, { 1, 0, 0, 0, 0 } },
     };
     std::vector<int> throttle, brake, turn;
     headless_result r = run_headless(world, frames, 4, 30, [&](int32_t, const bike_state& b) {
@@ -123,4 +118,28 @@ TEST(HeadlessRun, AppliesEachFrameAtItsStepOnly)
     EXPECT_EQ(brake[29], 1) << "the late frame blocks the ones after it";
     EXPECT_EQ(turn[29], 0);
     EXPECT_EQ(throttle[29], 0);
+}
+
+// Each control reaches the bike's field of the same name and comes back from it: a crossed pair
+// (the two kicks, say) would play every recorded run with the wrong controls.
+TEST(BikeControls, EachControlReachesItsOwnField)
+{
+    struct control_case { bike_controls controls; uint8_t bike_state::* field; const char* what; };
+    const control_case cases[] = {
+        { { 1, 0, 0, 0, 0 }, &bike_state::throttle, "throttle" },
+        { { 0, 1, 0, 0, 0 }, &bike_state::brake, "brake" },
+        { { 0, 0, 1, 0, 0 }, &bike_state::kick_ccw, "kick_ccw" },
+        { { 0, 0, 0, 1, 0 }, &bike_state::kick_cw, "kick_cw" },
+        { { 0, 0, 0, 0, 1 }, &bike_state::turn, "turn" },
+    };
+    for (const control_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bike_state bike = {};
+        bike.throttle = bike.brake = bike.kick_ccw = bike.kick_cw = bike.turn = 1;
+        apply_controls(bike, c.controls);
+        EXPECT_EQ(bike.throttle + bike.brake + bike.kick_ccw + bike.kick_cw + bike.turn, 1);
+        EXPECT_EQ(bike.*c.field, 1);
+        EXPECT_EQ(controls_of(bike), c.controls);
+    }
 }

@@ -2,9 +2,10 @@
 // byte by make_assets, decodable in the forms the game expects, and usable by the game's loaders.
 #include "framework/font.h"
 #include "framework/texture.h"
+#include "level/bike_parts.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
-#include "tools/font_encoder.h"
+#include "tools/art/font_design.h"
 
 #include <gtest/gtest.h>
 
@@ -43,17 +44,8 @@ const unsigned char* pixel(const ovk::texture& t, int x, int y)
     return &t.pixels[(size_t(y) * t.width + x) * channels(t)];
 }
 
-struct bike_part_case
-{
-    const char* file;
-    bool centred;  // pivot at the centre, scaled by the width on both axes
-};
-const bike_part_case bike_parts[] = {
-    { "Q1BIKE.PNG", false },  { "Q1SUSP1.PNG", false },  { "Q1SUSP2.PNG", false },
-    { "Q1WHEEL.PNG", true },  { "Q1HEAD.PNG", true },    { "Q1BODY.PNG", false },
-    { "Q1FORARM.PNG", false }, { "Q1UP_ARM.PNG", false }, { "Q1THIGH.PNG", false },
-    { "Q1LEG.PNG", false },
-};
+// The shipped file of a bike part.
+std::string shipped(const bike_part& part) { return shipped(std::string("Q1") + part.file); }
 
 }
 
@@ -115,12 +107,15 @@ TEST(Assets, TexturesDecodeInTheirForms)
             EXPECT_EQ(t->height, c.height);
         }
     }
-    for (const bike_part_case& c : bike_parts)
+    // The bike parts at the sizes the game places them by.
+    for (const bike_part& part : bike_parts)
     {
-        SCOPED_TRACE(c.file);
-        auto t = decode(shipped(c.file));
+        SCOPED_TRACE(part.file);
+        auto t = decode(shipped(part));
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->format, ovk::texture_format_rgba);
+        EXPECT_EQ(t->width, part.width);
+        EXPECT_EQ(t->height, part.height);
     }
 }
 
@@ -176,13 +171,14 @@ TEST(Assets, SpriteSheetsAreRowsOfAnimatedCells)
 // picture starts, so a drawing that outgrows one is easily clipped).
 TEST(Assets, BikePartsStayInsideTheirPictures)
 {
-    for (const bike_part_case& c : bike_parts)
+    for (const bike_part& part : bike_parts)
     {
-        SCOPED_TRACE(c.file);
-        auto t = decode(shipped(c.file));
+        SCOPED_TRACE(part.file);
+        auto t = decode(shipped(part));
         ASSERT_NE(t, nullptr);
         ASSERT_EQ(channels(*t), 4);
-        if (c.centred)
+        // A spanned part is scaled by its width on both axes.
+        if (part.span > 0)
         {
             EXPECT_EQ(t->width, t->height);
         }

@@ -31,10 +31,10 @@ TEST(LongRuns, StayAliveWithGravityFoodTurnsAndAlovolts)
         ASSERT_TRUE(read_replay(r, first.file(name).c_str()));
         EXPECT_EQ(r.last_step, 60000);
         bool turned = false, alovolt = false;
-        for (const replay_frame& f : r.frames)
+        for (const control_frame& f : r.frames)
         {
-            turned = turned || f.turn;
-            alovolt = alovolt || (f.kick_ccw && f.kick_cw);
+            turned = turned || f.controls.turn;
+            alovolt = alovolt || (f.controls.kick_ccw && f.controls.kick_cw);
         }
         EXPECT_TRUE(turned);
         EXPECT_TRUE(alovolt);

@@ -148,13 +148,13 @@ replay record_run(level lev, const std::vector<control_frame>& controls, int32_t
     replay r;
     std::strcpy(r.level_file, "tiny.lev");
     for (const control_frame& c : controls)
-        append_frame(r, c.step, { c.throttle, c.brake, c.kick_ccw, c.kick_cw, c.turn });
+        append_frame(r, c.step, c.controls);
     r.last_step = run.steps - 1;
     r.result = run.outcome == run_outcome::finished ? run.finish_time : -1;
     return r;
 }
 
-const std::vector<control_frame> full_throttle = { { 0, 1, 0, 0, 0, 0 } };
+const std::vector<control_frame> full_throttle = { { 0, { 1, 0, 0, 0, 0 } } };
 
 struct RadiravToolFiles : ::testing::Test
 {

@@ -129,7 +129,7 @@ int progress_show(int argc, char** argv)
     {
         std::printf("format: %s\n", format_text(format));
         std::printf("checksum: %s\n", valid ? "valid" : "MISMATCH (tampered)");
-        for (int i = 0; i < level_count; i++)
+        for (int i = 0; i < builtin_level_count; i++)
             std::printf("level %d: %s\n", i + 1, time_text(p.best_times[i]).c_str());
         for (int i = 0; i < binding_count; i++)
             std::printf("%s: %s\n", binding_labels[i], key_text(p.key_bindings[i]).c_str());

@@ -35,12 +35,12 @@ const char* outcome_name(run_outcome o)
     return "none";
 }
 
-std::string controls_text(const replay_frame& f)
+std::string controls_text(const bike_controls& b)
 {
     std::string s;
     const struct { uint8_t on; const char* name; } controls[] = {
-        { f.throttle, "throttle" }, { f.brake, "brake" }, { f.kick_ccw, "kick_ccw" },
-        { f.kick_cw, "kick_cw" }, { f.turn, "turn" },
+        { b.throttle, "throttle" }, { b.brake, "brake" }, { b.kick_ccw, "kick_ccw" },
+        { b.kick_cw, "kick_cw" }, { b.turn, "turn" },
     };
     for (const auto& c : controls)
         if (c.on)
@@ -75,15 +75,15 @@ int replay_info(int argc, char** argv)
         if (with_frames)
         {
             j.begin_array();
-            for (const replay_frame& f : r.frames)
+            for (const control_frame& f : r.frames)
             {
                 j.begin_object();
                 j.key("step").integer(f.step);
-                j.key("throttle").integer(f.throttle);
-                j.key("brake").integer(f.brake);
-                j.key("kick_ccw").integer(f.kick_ccw);
-                j.key("kick_cw").integer(f.kick_cw);
-                j.key("turn").integer(f.turn);
+                j.key("throttle").integer(f.controls.throttle);
+                j.key("brake").integer(f.controls.brake);
+                j.key("kick_ccw").integer(f.controls.kick_ccw);
+                j.key("kick_cw").integer(f.controls.kick_cw);
+                j.key("turn").integer(f.controls.turn);
                 j.end_object();
             }
             j.end_array();
@@ -101,8 +101,8 @@ int replay_info(int argc, char** argv)
         std::printf("last_step: %d\n", r.last_step);
         std::printf("frames: %zu\n", r.frames.size());
         if (with_frames)
-            for (const replay_frame& f : r.frames)
-                std::printf("  %d: %s\n", f.step, controls_text(f).c_str());
+            for (const control_frame& f : r.frames)
+                std::printf("  %d: %s\n", f.step, controls_text(f.controls).c_str());
     }
     return valid ? exit_ok : exit_negative;
 }

@@ -1,18 +1,46 @@
-// tools/scenery_art.h — the level's pictures: the sky and ground tiles (seamless both ways) and
-// the three object sprite sheets of 40 x 40 cells in one row.
-#pragma once
+// tools/art/scenery_art.cpp — the sky and ground tiles and the object sheets.
+#include "tools/art/scenery_art.h"
 
-#include "tools/asset_canvas.h"
-#include "tools/palette.h"
+#include "tools/art/noise.h"
+#include "tools/art/palette.h"
+#include "tools/art/shapes.h"
+
+#include <cmath>
+#include <vector>
 
 namespace art {
 
+namespace {
+
 const int object_cell = 40;
 
-// SKY.PNG, 512 x 512. At the starting zoom the screen shows rows 40 to 440 of it, fixed on the
-// screen, so the gradient runs from deep blue at row 40 to pale at row 440 and turns back over
-// the rows the screen does not show, which keeps the tile seamless.
-inline canvas sky_canvas()
+// A sheet of `frames` cells of 40 x 40 in one row; `draw` paints frame i into c with the drawing
+// units of a cell: pixels from the cell's centre, y down.
+template <typename draw_frame>
+canvas object_sheet(int frames, draw_frame draw)
+{
+    canvas sheet(object_cell * frames, object_cell, identity_map());
+    for (int i = 0; i < frames; ++i)
+    {
+        canvas cell(object_cell, object_cell, { { -20, -20 }, { 1, 0 }, { 0, 1 } });
+        draw(cell, i, double(i) / frames);
+        sheet.paste(cell, i * object_cell);
+    }
+    return sheet;
+}
+
+// A four-pointed sparkle.
+shape sparkle(point at, double size)
+{
+    std::vector<point> pts;
+    for (int i = 0; i < 8; ++i)
+        pts.push_back(at + polar(i % 2 ? size * 0.22 : size, i * pi / 4 - pi / 2));
+    return polygon(pts);
+}
+
+}
+
+canvas sky_canvas()
 {
     const int size = 512;
     canvas c(size, size, identity_map());
@@ -52,8 +80,7 @@ inline canvas sky_canvas()
     return c;
 }
 
-// GROUND.PNG, 256 x 256: warm earth with grain and scattered pebbles.
-inline canvas ground_canvas()
+canvas ground_canvas()
 {
     const int size = 256;
     canvas c(size, size, identity_map());
@@ -91,32 +118,7 @@ inline canvas ground_canvas()
     return c;
 }
 
-// A sheet of `frames` cells of 40 x 40 in one row; `draw` paints frame i into c with the drawing
-// units of a cell: pixels from the cell's centre, y down.
-template <typename draw_frame>
-canvas object_sheet(int frames, draw_frame draw)
-{
-    canvas sheet(object_cell * frames, object_cell, identity_map());
-    for (int i = 0; i < frames; ++i)
-    {
-        canvas cell(object_cell, object_cell, { { -20, -20 }, { 1, 0 }, { 0, 1 } });
-        draw(cell, i, double(i) / frames);
-        sheet.paste(cell, i * object_cell);
-    }
-    return sheet;
-}
-
-// A four-pointed sparkle.
-inline shape sparkle(point at, double size)
-{
-    std::vector<point> pts;
-    for (int i = 0; i < 8; ++i)
-        pts.push_back(at + polar(i % 2 ? size * 0.22 : size, i * pi / 4 - pi / 2));
-    return polygon(pts);
-}
-
-// QFOOD1.PNG: an apple bobbing gently, with a sparkle passing over it once a cycle.
-inline canvas food_sheet()
+canvas food_sheet()
 {
     return object_sheet(16, [](canvas& c, int, double phase) {
         double bob = 1.6 * std::sin(phase * 2 * pi);
@@ -143,8 +145,7 @@ inline canvas food_sheet()
     });
 }
 
-// QEXIT.PNG: a flower of eight petals turning one petal per cycle, in a pulsing glow.
-inline canvas exit_sheet()
+canvas exit_sheet()
 {
     return object_sheet(16, [](canvas& c, int, double phase) {
         double pulse = 0.5 + 0.5 * std::sin(phase * 2 * pi);
@@ -173,8 +174,7 @@ inline canvas exit_sheet()
     });
 }
 
-// QKILLER.PNG: a dark spiked ball turning one spike per cycle, its red core pulsing.
-inline canvas killer_sheet()
+canvas killer_sheet()
 {
     return object_sheet(16, [](canvas& c, int, double phase) {
         double pulse = 0.5 + 0.5 * std::sin(phase * 2 * pi);

@@ -1,18 +1,13 @@
-// tools/icon_art.h — the application icon: the rider's helmet over a wheel rim on a rounded tile
-// in the menu's colours. Drawn afresh at each size, so a small icon is as sharp as a large one.
-#pragma once
+// tools/art/icon_art.cpp — the icon's tile, rim and helmet.
+#include "tools/art/icon_art.h"
 
-#include "tools/asset_canvas.h"
-#include "tools/bike_art.h"
-#include "tools/palette.h"
+#include "tools/art/bike_art.h"
+#include "tools/art/palette.h"
+#include "tools/art/shapes.h"
 
 namespace art {
 
-// The sizes installed under share/icons/hicolor/<size>x<size>/apps/.
-const int icon_sizes[] = { 48, 64, 128, 256 };
-
-// One icon of size x size pixels, with a transparent margin outside the tile.
-inline canvas icon_canvas(int size)
+canvas icon_canvas(int size)
 {
     // The helmet is drawn in level units about its centre; the icon spans 0.46 of them.
     const double span = 0.46;

@@ -1,28 +1,13 @@
-// tools/font_encoder.h — the game's bitmap font: a proportional design of its own for the
-// printable ASCII codes 32 to 126, and the encoder that writes it as an ".abc" file.
-//
-// Every glyph is one cell 9 pixels high: 7 rows for capitals and digits, the 2 rows below for
-// descenders. The file's rise is unsigned, so nothing can reach below the baseline: each glyph is
-// stored whole with rise 0, and the text's baseline sits 2 pixels above the pen.
-#pragma once
+// tools/art/font_design.cpp — every glyph's rows, and the bitmaps made from them.
+#include "tools/art/font_design.h"
 
-#include <cstdint>
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace art {
 
-const int glyph_rows = 9;
-
-struct glyph_design
-{
-    char code;
-    // Top row first, '#' drawn; 7 rows (the descender rows then stay empty) or 9.
-    std::vector<const char*> rows;
-};
-
 // clang-format off
-inline const std::vector<glyph_design>& glyph_designs()
+const std::vector<glyph_design>& glyph_designs()
 {
     static const std::vector<glyph_design> designs = {
         { ' ', { "...", "...", "...", "...", "...", "...", "..." } },
@@ -125,15 +110,7 @@ inline const std::vector<glyph_design>& glyph_designs()
 }
 // clang-format on
 
-// One glyph as the file stores it: opaque pixels 1, top row first.
-struct bitmap_glyph
-{
-    char code;
-    int width, height;
-    std::vector<uint8_t> pixels;
-};
-
-inline std::vector<bitmap_glyph> font_glyphs()
+std::vector<bitmap_glyph> font_glyphs()
 {
     std::vector<bitmap_glyph> glyphs;
     for (const glyph_design& d : glyph_designs())
@@ -146,49 +123,6 @@ inline std::vector<bitmap_glyph> font_glyphs()
         glyphs.push_back(std::move(g));
     }
     return glyphs;
-}
-
-// The ".abc" file: a 4-byte tag, the glyph count, then per glyph the fields the reader takes
-// (code, rise, width, height, run data) with the bytes it skips filled in plainly: zeros, and the
-// pixels themselves as 0/1 bytes. Runs go bottom row first, left to right, 'N' transparent and
-// 'Y' opaque, never across a row end.
-inline std::vector<uint8_t> encode_font(const std::vector<bitmap_glyph>& glyphs)
-{
-    std::vector<uint8_t> out = { 'a', 'b', 'c', 1 };
-    auto u16 = [&out](unsigned v) {
-        out.push_back(uint8_t(v & 255));
-        out.push_back(uint8_t(v >> 8));
-    };
-    auto zeros = [&out](int n) { out.insert(out.end(), size_t(n), 0); };
-    u16(unsigned(glyphs.size()));
-    for (const bitmap_glyph& g : glyphs)
-    {
-        zeros(7);
-        out.push_back(uint8_t(g.code));
-        u16(0);  // rise
-        zeros(1);
-        u16(unsigned(g.width));
-        u16(unsigned(g.height));
-        out.insert(out.end(), g.pixels.begin(), g.pixels.end());
-        zeros(7);
-        std::vector<uint8_t> runs;
-        for (int r = g.height - 1; r >= 0; --r)
-        {
-            int x = 0;
-            while (x < g.width)
-            {
-                uint8_t v = g.pixels[size_t(r) * g.width + x];
-                int n = 1;
-                while (x + n < g.width && n < 255 && g.pixels[size_t(r) * g.width + x + n] == v) ++n;
-                runs.push_back(v ? 'Y' : 'N');
-                runs.push_back(uint8_t(n));
-                x += n;
-            }
-        }
-        u16(unsigned(runs.size()));
-        out.insert(out.end(), runs.begin(), runs.end());
-    }
-    return out;
 }
 
 }

@@ -1,37 +1,24 @@
-// tools/menu_art.h — the menu's pictures: the background tile, the title logo (drawn scaled by
-// 1.6 x 1.5 so that its 500 x 400 pixels fill the 800 x 600 window) and the helmet cursor sheet.
-#pragma once
+// tools/art/menu_art.cpp — the menu's background, title logo and helmet cursor.
+#include "tools/art/menu_art.h"
 
-#include "tools/asset_canvas.h"
-#include "tools/bike_art.h"
-#include "tools/font_encoder.h"
-#include "tools/palette.h"
+#include "tools/art/bike_art.h"
+#include "tools/art/font_design.h"
+#include "tools/art/noise.h"
+#include "tools/art/palette.h"
+#include "tools/art/shapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace art {
 
-// menubg.png, 64 x 64: dark blue diamonds, quiet enough for yellow text on top.
-inline canvas menu_background_canvas()
-{
-    const int size = 64;
-    canvas c(size, size, identity_map());
-    colour a = hex(0x1a1d3b), b = hex(0x222650);
-    c.fill_all([&](point p) {
-        // Diamonds of a checker turned by 45 degrees, 32 pixels across.
-        double u = (p.x + p.y) / 32, v = (p.x - p.y) / 32;
-        bool odd = (int(std::floor(u)) + int(std::floor(v))) % 2 != 0;
-        double grain = tile_noise(p.x, p.y, size, size, 8, 2, 5) - 0.5;
-        return tint(odd ? b : a, 0.06 * grain);
-    });
-    // A faint dot at every diamond's corner.
-    for (int y = 0; y <= size; y += 32)
-        for (int x = 0; x <= size; x += 32)
-            c.fill_wrapped(circle({ double(x), double(y) }, 2), with_alpha(hex(0x3a3f78), 0.8), 0.5);
-    return c;
-}
+namespace {
 
 // An arc of radius `radius` about `centre` from angle a0 to a1 (radians, a0 < a1, y up), stroked
 // with round ends of half-width w.
-inline shape arc(point centre, double radius, double a0, double a1, double w)
+shape arc(point centre, double radius, double a0, double a1, double w)
 {
     double mid = (a0 + a1) / 2, half = (a1 - a0) / 2;
     point end0 = centre + polar(radius, a0), end1 = centre + polar(radius, a1);
@@ -46,7 +33,7 @@ inline shape arc(point centre, double radius, double a0, double a1, double w)
 
 // The title's letters as round strokes in letter units: baseline y = 0, capitals 1 high, y up.
 // Returns the letter's shape placed at x = pen and advances the pen.
-inline shape title_letter(char letter, double& pen, double w)
+shape title_letter(char letter, double& pen, double w)
 {
     auto at = [&pen](double x, double y) { return point{ pen + x, y }; };
     shape s = circle({ 0, 0 }, 0);
@@ -96,7 +83,7 @@ inline shape title_letter(char letter, double& pen, double w)
 
 // Text in letter units placed on the picture: letter unit 1 = `height` pixels, baseline-left at
 // `origin`, slanted forward by `slant`.
-inline shape title_text(const char* text, point origin, double height, double slant)
+shape title_text(const char* text, point origin, double height, double slant)
 {
     const double w = 0.12;
     double pen = w;
@@ -125,7 +112,7 @@ inline shape title_text(const char* text, point origin, double height, double sl
 
 // Draws text with the game's own bitmap font, each font pixel `scale` picture pixels, the cell's
 // top-left at `at`.
-inline void bitmap_text(canvas& c, const char* text, point at, double scale, colour col)
+void bitmap_text(canvas& c, const char* text, point at, double scale, colour col)
 {
     std::vector<bitmap_glyph> glyphs = font_glyphs();
     double pen = at.x;
@@ -147,7 +134,7 @@ inline void bitmap_text(canvas& c, const char* text, point at, double scale, col
             }
 }
 
-inline double bitmap_text_width(const char* text, double scale)
+double bitmap_text_width(const char* text, double scale)
 {
     std::vector<bitmap_glyph> glyphs = font_glyphs();
     double width = 0;
@@ -159,7 +146,7 @@ inline double bitmap_text_width(const char* text, double scale)
 
 // A bike and rider in one colour heading left, for the logo's skyline; `at` is the frame centre
 // in pixels, `size` pixels per level unit, tilted by `tilt` radians (nose up).
-inline shape bike_silhouette(point at, double size, double tilt)
+shape bike_silhouette(point at, double size, double tilt)
 {
     auto p = [&](double x, double y) { return at + size * rotated({ x, -y }, tilt); };
     double s = size;
@@ -176,8 +163,28 @@ inline shape bike_silhouette(point at, double size, double tilt)
     return unite(parts);
 }
 
-// radirav.png, 500 x 400: the title over a sunset with hills and a bike in the air.
-inline canvas logo_canvas()
+}
+
+canvas menu_background_canvas()
+{
+    const int size = 64;
+    canvas c(size, size, identity_map());
+    colour a = hex(0x1a1d3b), b = hex(0x222650);
+    c.fill_all([&](point p) {
+        // Diamonds of a checker turned by 45 degrees, 32 pixels across.
+        double u = (p.x + p.y) / 32, v = (p.x - p.y) / 32;
+        bool odd = (int(std::floor(u)) + int(std::floor(v))) % 2 != 0;
+        double grain = tile_noise(p.x, p.y, size, size, 8, 2, 5) - 0.5;
+        return tint(odd ? b : a, 0.06 * grain);
+    });
+    // A faint dot at every diamond's corner.
+    for (int y = 0; y <= size; y += 32)
+        for (int x = 0; x <= size; x += 32)
+            c.fill_wrapped(circle({ double(x), double(y) }, 2), with_alpha(hex(0x3a3f78), 0.8), 0.5);
+    return c;
+}
+
+canvas logo_canvas()
 {
     const int width = 500, height = 400;
     canvas c(width, height, identity_map());
@@ -246,9 +253,7 @@ inline canvas logo_canvas()
     return c;
 }
 
-// helmet.png: 32 cells of 40 x 40, the rider's helmet with its goggle glass shimmering through the
-// colours of a sunset once per cycle (the menu steps a cell every hundredth of a second).
-inline canvas helmet_sheet()
+canvas helmet_sheet()
 {
     const int frames = 32, cell = 40;
     canvas sheet(cell * frames, cell, identity_map());

@@ -1,76 +1,68 @@
-// tools/bike_art.h — the ten pictures of the bike and rider. Each part is drawn in the frame the
-// game's pose puts it in: the frame and the torso in bike coordinates (level units, y up, the
-// bike facing -x, angle 0), the limbs along their bones, the suspension parts along their own
-// stretch. The pivots, scales and base angles below are the ones the game's bike drawing uses;
-// the pictures only look right with them.
-#pragma once
+// tools/art/bike_art.cpp — the bike and rider, part by part, each in the frame its placement
+// (level/bike_parts.h) gives it.
+#include "tools/art/bike_art.h"
 
-#include "tools/asset_canvas.h"
-#include "tools/palette.h"
+#include "level/bike_parts.h"
+#include "tools/art/palette.h"
+#include "tools/art/shapes.h"
 
-#include <string>
+#include <cmath>
+#include <vector>
 
 namespace art {
 
-struct bike_part
-{
-    const char* file;       // after the "Q1" prefix
-    int width, height;      // picture size, pixels
-    point pivot;            // pixels from the top-left; centre parts use width / 2, height / 2
-    double scale_x, scale_y;  // level units per pixel (the wheel and head: 0.6 and 0.316 / width)
-    double base_degrees;
-};
-
-// Slot order of the asset set.
-const bike_part bike_parts[10] = {
-    { "BIKE.PNG", 440, 374, { 134, 162 }, 0.00345, 0.00345, -40 },
-    { "SUSP1.PNG", 254, 21, { 237, 10 }, 0.0041, 0.0041, 0 },
-    { "SUSP2.PNG", 226, 29, { 0, 14 }, 0.0039, 0.0031, 0 },
-    { "WHEEL.PNG", 128, 128, { 64, 64 }, 0.6 / 128, 0.6 / 128, 0 },
-    { "HEAD.PNG", 64, 64, { 32, 32 }, 0.316 / 64, 0.316 / 64, 0 },
-    { "BODY.PNG", 172, 108, { 180, 90 }, 0.0048, 0.0029, -140 },
-    { "FORARM.PNG", 222, 68, { 195, 34 }, 0.0022, 0.0016, 90 },
-    { "UP_ARM.PNG", 168, 74, { 148, 37 }, 0.0041, 0.0021, -90 },
-    { "THIGH.PNG", 152, 60, { 137, 30 }, 0.006, 0.0026, -90 },
-    { "LEG.PNG", 162, 80, { 142, 45 }, 0.0037, 0.003, 90 },
-};
+namespace {
 
 // Outline width of the bike and rider drawings, level units (about 3 to 5 pixels).
 const double part_outline = 0.011;
 
+// The part's placement for its own picture.
+bike_part_placement own_placement(const bike_part& part)
+{
+    return placement(part, part.width, part.height);
+}
+
+// The pivot of the part's own picture, pixels from the top-left.
+point own_pivot(const bike_part& part)
+{
+    bike_part_placement at = own_placement(part);
+    return { double(at.pivot_x), double(at.pivot_y) };
+}
+
 // Pixels -> bike coordinates for a part drawn rigidly with the frame at facing 0 and angle 0:
 // the game rotates the part by its base angle in the y-down screen frame after scaling it.
-inline pixel_map rigid_part_map(const bike_part& part)
+pixel_map rigid_part_map(const bike_part& part)
 {
+    bike_part_placement at = own_placement(part);
     double b = part.base_degrees * pi / 180;
-    point xs = { part.scale_x * std::cos(b), -part.scale_x * std::sin(b) };
-    point ys = { -part.scale_y * std::sin(b), -part.scale_y * std::cos(b) };
-    return { -1 * (part.pivot.x * xs + part.pivot.y * ys), xs, ys };
+    point xs = { at.scale_x * std::cos(b), -at.scale_x * std::sin(b) };
+    point ys = { -at.scale_y * std::sin(b), -at.scale_y * std::cos(b) };
+    return { -1 * (at.pivot_x * xs + at.pivot_y * ys), xs, ys };
 }
 
 // Pixels -> bone coordinates for a limb: x runs from the pivot joint (0) towards the far joint
 // (the bone's length) along the picture's -x axis, y is the picture's -y axis in level units.
-inline pixel_map bone_map(const bike_part& part)
+pixel_map bone_map(const bike_part& part)
 {
-    return { { part.pivot.x * part.scale_x, part.pivot.y * part.scale_y },
-             { -part.scale_x, 0 },
-             { 0, -part.scale_y } };
+    bike_part_placement at = own_placement(part);
+    return { { at.pivot_x * at.scale_x, at.pivot_y * at.scale_y },
+             { -at.scale_x, 0 },
+             { 0, -at.scale_y } };
 }
 
 // A shape with the common dark outline around it, filled with `fill`.
-inline void inked(canvas& c, const shape& s, const paint& fill, double outline = part_outline)
+void inked(canvas& c, const shape& s, const paint& fill, double outline = part_outline)
 {
     c.fill(rounded(s, outline), ink);
     c.fill(s, fill);
 }
-inline void inked(canvas& c, const shape& s, colour fill, double outline = part_outline)
+void inked(canvas& c, const shape& s, colour fill, double outline = part_outline)
 {
     inked(c, s, solid(fill), outline);
 }
 
 // A line of round dabs from a to b (springs, vents, fins).
-inline void stripes(canvas& c, point a, point b, point across, int count, double radius,
-                    colour col)
+void stripes(canvas& c, point a, point b, point across, int count, double radius, colour col)
 {
     for (int i = 0; i < count; ++i)
     {
@@ -82,9 +74,9 @@ inline void stripes(canvas& c, point a, point b, point across, int count, double
 // BIKE.PNG: frame, engine, tank, seat, tail, exhaust, rear shock, peg, headlight. Wheels at
 // (±0.85, -0.6), fork top at (-0.417, 0.417) and swingarm pivot at (0.154, -0.423), front at -x.
 // The picture's top and left edges pass close to the fork, so nothing is drawn beyond it.
-inline canvas bike_frame_canvas()
+canvas bike_frame_canvas()
 {
-    const bike_part& part = bike_parts[0];
+    const bike_part& part = bike_parts[bike_slot_bike];
     canvas c(part.width, part.height, rigid_part_map(part));
     point pivot_bolt = { 0.154, -0.423 };
 
@@ -192,11 +184,12 @@ inline canvas bike_frame_canvas()
 
 // SUSP1.PNG, the fork: from its top (the pivot, x = 237) to the front hub at x = 237 - 223.8,
 // a distance that the pose keeps whatever the fork's stretch. Only 10 pixels above the axis.
-inline canvas fork_canvas()
+canvas fork_canvas()
 {
-    const bike_part& part = bike_parts[1];
+    const bike_part& part = bike_parts[bike_slot_susp1];
     // Units: x = pixels along the fork from the top, y = pixels across.
-    canvas c(part.width, part.height, { { part.pivot.x, -part.pivot.y }, { -1, 0 }, { 0, 1 } });
+    canvas c(part.width, part.height,
+             { { double(part.pivot_x), double(-part.pivot_y) }, { -1, 0 }, { 0, 1 } });
     double hub = 223.8;
     double o = 2.2;  // outline in pixels, so that the widest piece stays inside 9 pixels
     inked(c, capsule({ -8, 0 }, { hub * 0.62, 0 }, 4.6), linear({ 0, -4 }, metal, { 0, 4 }, metal_dark), o);
@@ -212,10 +205,10 @@ inline canvas fork_canvas()
 
 // SUSP2.PNG, the swingarm: from the pivot (x = 0, the frame's pivot bolt) to the rear hub about
 // 210 pixels along; nothing can be drawn behind x = 0.
-inline canvas swingarm_canvas()
+canvas swingarm_canvas()
 {
-    const bike_part& part = bike_parts[2];
-    canvas c(part.width, part.height, { { 0, -part.pivot.y }, { 1, 0 }, { 0, 1 } });
+    const bike_part& part = bike_parts[bike_slot_susp2];
+    canvas c(part.width, part.height, { { 0, double(-part.pivot_y) }, { 1, 0 }, { 0, 1 } });
     double hub = 210;
     double o = part_outline / part.scale_y;
     // The frame's pivot bolt covers the first pixels.
@@ -228,10 +221,10 @@ inline canvas swingarm_canvas()
 }
 
 // WHEEL.PNG: knobbly tyre, silver rim, five red spokes so that rolling shows.
-inline canvas wheel_canvas()
+canvas wheel_canvas()
 {
-    const bike_part& part = bike_parts[3];
-    canvas c(part.width, part.height, centred_map(part.pivot, part.scale_x));
+    const bike_part& part = bike_parts[bike_slot_wheel];
+    canvas c(part.width, part.height, centred_map(own_pivot(part), own_placement(part).scale_x));
     double tyre = 0.296 - 0.012;
     c.fill(circle({ 0, 0 }, tyre + 0.011), ink);
     // Tread knobs around the tyre.
@@ -262,9 +255,9 @@ inline canvas wheel_canvas()
     return c;
 }
 
-// The helmet, facing -x, in level units about its centre (the head point): dome, chin guard,
-// peak, goggles. Shared by HEAD.PNG and the menu's cursor.
-inline void draw_helmet(canvas& c, colour glass, double outline)
+}
+
+void draw_helmet(canvas& c, colour glass, double outline)
 {
     shape dome = circle({ 0.01, 0.012 }, 0.118);
     shape chin = rounded(polygon({ { -0.1, -0.01 }, { -0.115, -0.08 }, { -0.035, -0.115 },
@@ -293,19 +286,22 @@ inline void draw_helmet(canvas& c, colour glass, double outline)
     c.fill(capsule({ -0.105, 0.04 }, { -0.085, 0.045 }, 0.006), with_alpha(plate_white, 0.85));
 }
 
-inline canvas head_canvas()
+namespace {
+
+// HEAD.PNG: the helmet with the rider's own dark glass.
+canvas head_canvas()
 {
-    const bike_part& part = bike_parts[4];
-    canvas c(part.width, part.height, centred_map(part.pivot, part.scale_x));
+    const bike_part& part = bike_parts[bike_slot_head];
+    canvas c(part.width, part.height, centred_map(own_pivot(part), own_placement(part).scale_x));
     draw_helmet(c, visor_glass, part_outline);
     return c;
 }
 
 // BODY.PNG: the torso from the neck to the hip, in bike coordinates about the head point (the
 // pose puts the pivot there). Shoulder at (0.1, -0.26), hip at (0.458, -0.631).
-inline canvas body_canvas()
+canvas body_canvas()
 {
-    const bike_part& part = bike_parts[5];
+    const bike_part& part = bike_parts[bike_slot_body];
     canvas c(part.width, part.height, rigid_part_map(part));
     // The spine runs behind the shoulder-hip line: towards the belly the picture ends 0.26
     // units from the head.
@@ -328,9 +324,9 @@ inline canvas body_canvas()
 // side named for each.
 
 // THIGH.PNG: hip (0) to knee (0.71); +y is the top of the thigh.
-inline canvas thigh_canvas()
+canvas thigh_canvas()
 {
-    const bike_part& part = bike_parts[8];
+    const bike_part& part = bike_parts[bike_slot_thigh];
     canvas c(part.width, part.height, bone_map(part));
     shape thigh = tapered({ 0, 0 }, 0.064, { 0.71, 0 }, 0.05);
     inked(c, thigh, linear({ 0, 0.06 }, suit_blue_light, { 0, -0.06 }, suit_blue_dark));
@@ -339,9 +335,9 @@ inline canvas thigh_canvas()
 }
 
 // LEG.PNG: knee (0) to foot (0.5); +y is the front: knee guard, shin and the boot's toe.
-inline canvas leg_canvas()
+canvas leg_canvas()
 {
-    const bike_part& part = bike_parts[9];
+    const bike_part& part = bike_parts[bike_slot_leg];
     canvas c(part.width, part.height, bone_map(part));
     shape shin = tapered({ 0, 0 }, 0.05, { 0.4, 0 }, 0.04);
     inked(c, shin, linear({ 0, 0.05 }, suit_blue_light, { 0, -0.05 }, suit_blue_dark));
@@ -361,9 +357,9 @@ inline canvas leg_canvas()
 }
 
 // UP_ARM.PNG: shoulder (0) to elbow (0.57); the forearm covers the elbow end.
-inline canvas upper_arm_canvas()
+canvas upper_arm_canvas()
 {
-    const bike_part& part = bike_parts[7];
+    const bike_part& part = bike_parts[bike_slot_upper_arm];
     canvas c(part.width, part.height, bone_map(part));
     shape arm = tapered({ 0, 0 }, 0.06, { 0.55, 0 }, 0.042);
     inked(c, arm, linear({ 0, -0.06 }, suit_blue_light, { 0, 0.06 }, suit_blue_dark));
@@ -372,9 +368,9 @@ inline canvas upper_arm_canvas()
 }
 
 // FORARM.PNG: elbow (0) to hand (0.39); +y is the back of the hand.
-inline canvas forearm_canvas()
+canvas forearm_canvas()
 {
-    const bike_part& part = bike_parts[6];
+    const bike_part& part = bike_parts[bike_slot_forearm];
     canvas c(part.width, part.height, bone_map(part));
     shape sleeve = tapered({ 0, 0 }, 0.042, { 0.3, 0 }, 0.032);
     inked(c, sleeve, linear({ 0, 0.04 }, suit_blue_light, { 0, -0.04 }, suit_blue_dark));
@@ -385,8 +381,9 @@ inline canvas forearm_canvas()
     return c;
 }
 
-// All ten in slot order.
-inline std::vector<canvas> bike_part_canvases()
+}
+
+std::vector<canvas> bike_part_canvases()
 {
     std::vector<canvas> parts;
     parts.push_back(bike_frame_canvas());
