@@ -404,8 +404,8 @@ TEST(Step, RidingMakesNoHeapAllocation)
     prepare_headless(sideways, lev);
     std::vector<control_frame> controls;
     for (int32_t at = 0; at < 5000; at += 100)
-        controls.push_back({ at, 1, uint8_t(at % 300 == 0), uint8_t(at % 500 == 0),
-                             uint8_t(at % 700 == 0), uint8_t(at % 400 == 0) });
+        controls.push_back({ at, { 1, uint8_t(at % 300 == 0), uint8_t(at % 500 == 0),
+                                   uint8_t(at % 700 == 0), uint8_t(at % 400 == 0) } });
     before = allocation_count();
     run = run_headless(sideways, controls.data(), controls.size(), 5000);
     EXPECT_EQ(allocation_count(), before);
