@@ -42,6 +42,15 @@ void context_zirn::on_frame()
 
 bool context_zirn::on_key_first(int key, bool pressed, bool repeat)
 {
+    if (key == key_ghost)
+    {
+        const auto* zirn = screens.empty() ? nullptr : screens[0].get();
+        if (!zirn || current() != zirn || demo || replay_mode)
+            return false;
+        if (pressed && !repeat)
+            toggle_ghost();
+        return true;
+    }
     if (key != key_mute)
         return false;
     const auto* menu = screens.size() > 1 ? static_cast<const screen_menu*>(screens[1].get()) : nullptr;
@@ -56,5 +65,11 @@ void context_zirn::toggle_mute()
 {
     settings.mute = !settings.mute;
     sound.set_muted(settings.mute);
+    (void)write_settings(settings);
+}
+
+void context_zirn::toggle_ghost()
+{
+    settings.ghost = !settings.ghost;
     (void)write_settings(settings);
 }

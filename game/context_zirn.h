@@ -29,11 +29,14 @@ public:
     void on_close() override;
     // The sound follows the game screen: its bike is heard while it is current.
     void on_frame() override;
-    // M (not repeated) toggles the mute, except where a name is being typed.
+    // M (not repeated) toggles the mute, except where a name is being typed; G (not repeated)
+    // shows or hides the ghost while a run is played (not in demo mode or a replay).
     bool on_key_first(int key, bool pressed, bool repeat) override;
     // Mutes or unmutes and keeps the choice in the settings file (a failed save is not reported:
     // the choice still holds for this session).
     void toggle_mute();
+    // Shows or hides the ghost, kept in the settings file as the mute is.
+    void toggle_ghost();
     // Writes `progress` to state.dat. False, with nothing written, when state.dat could not be read
     // at start (it is never saved over) or when the save fails (one line on standard output names
     // the file and the error); the values still hold for this session.

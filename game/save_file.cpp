@@ -143,14 +143,14 @@ bool write_file_atomically(const char* path, const void* data, size_t size)
     return true;
 }
 
-bool ensure_directory(const char* path)
+bool ensure_directory(const char* path, unsigned mode)
 {
     if (!path || !*path)
     {
         errno = EINVAL;
         return false;
     }
-    if (mkdir(path, 0777) != 0 && errno != EEXIST)
+    if (mkdir(path, mode_t(mode)) != 0 && errno != EEXIST)
         return false;
     struct stat info;
     if (stat(path, &info) != 0)

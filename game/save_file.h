@@ -22,9 +22,10 @@
 // Prints nothing.
 [[nodiscard]] bool write_file_atomically(const char* path, const void* data, size_t size);
 
-// Creates the directory `path` unless it exists. True when it exists as a directory afterwards;
-// otherwise errno says why (ENOTDIR when a file has the name).
-[[nodiscard]] bool ensure_directory(const char* path);
+// Creates the directory `path` unless it exists, with permission bits `mode` (less the umask; an
+// existing directory keeps its own). True when it exists as a directory afterwards; otherwise errno
+// says why (ENOTDIR when a file has the name).
+[[nodiscard]] bool ensure_directory(const char* path, unsigned mode = 0777);
 
 // The one line a failed save prints on standard output: "could not save <path>: <error text>".
 void report_save_failure(const char* path, int error);

@@ -98,6 +98,17 @@ void render_world(scene& s, const bike_state& bike, const float c[2], float z)
     s.anim_time = float(s.anim_time + (s.context ? s.context->frame_time : 0) * 30);
     draw_objects(s);
 
+    if (s.ghost)
+    {
+        // The bike's own sprites, every per-frame value set from the ghost's bike; a pale blue
+        // wash and low alpha tell it from the player's bike, which is drawn over it.
+        bike_pose ghost = s.pose;
+        update(ghost, *s.ghost);
+        solve(ghost, true, true);
+        ovk::color(0.7f, 0.85f, 1.0f, 0.4f);
+        draw(ghost, true, true);
+    }
+
     update(s.pose, bike);
     ovk::color(1, 1, 1, 1);
     solve(s.pose, true, true);

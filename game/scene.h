@@ -27,6 +27,7 @@ struct scene
     const int32_t* level_index = nullptr;       // 0..4; another value shows no best time
 
     physics_world* world = nullptr;             // stored by load_level_assets
+    const bike_state* ghost = nullptr;          // drawn translucent before the bike; null: none
     ::level* level = nullptr;                   // stored by build_level_meshes
 
     // The asset set (level/asset_set.h); the registry owns them, null where a load failed.

@@ -10,6 +10,7 @@
 #include "framework/resource_registry.h"
 #include "game/context_zirn.h"
 #include "game/game_keys.h"
+#include "game/save_file.h"
 #include "game/scene.h"
 #include "game/terminal_text.h"
 #include "level/asset_set.h"
@@ -17,6 +18,7 @@
 #include "level/level_limits.h"
 #include "level/level_mesh.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -94,6 +96,7 @@ void screen_zirn::start_level()
 {
     run_active = false;
     run_ready = false;
+    clear_ghost(ghost);
     char path[96];
     std::snprintf(path, sizeof path, "lev/%s", play->level_file);
     clear_level(*level);
@@ -125,6 +128,10 @@ void screen_zirn::start_level()
     set_start_clock(world, context->now());
     if (!play->replay_mode)
         clear_replay(play->replay);
+    // Only a played run has a ghost: demo mode and replays show none.
+    replay best;
+    if (!play->demo && !play->replay_mode && read_best_run(best, play->level_index))
+        start_ghost(ghost, *level, best);
     run_ready = true;
     run_active = true;
 }
@@ -160,6 +167,7 @@ void screen_zirn::update()
 
 void screen_zirn::draw()
 {
+    scene->ghost = ghost.bike && play->settings.ghost ? ghost.bike : nullptr;
     render_frame(*scene, *bike);
     ovk::color(1, 1, 1, 1);
     ovk::swap_buffers();
@@ -215,6 +223,7 @@ void screen_zirn::restart_now()
     set_start_clock(world, context->now());
     clear_replay(play->replay);
     play->step_counter = 0;
+    restart_ghost(ghost);
     run_active = true;
 }
 
@@ -257,6 +266,8 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
                 append_frame(play->replay, play->step_counter, c);
             play->replay.last_step = play->step_counter;
             ++play->step_counter;
+            // In lockstep: whatever stops the player's steps stops the ghost's.
+            step_ghost(ghost);
         }
     }
 
@@ -299,6 +310,10 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
                 if (!play->save_progress())
                     play->best_time_unsaved = true;
                 play->new_best = true;
+                // The run itself, for the ghost, even when state.dat could not be saved: the file
+                // keeps a faster run it already holds. Demo runs record no controls.
+                if (!play->demo && save_best_run(play->replay, index, t) == best_run_save::failed)
+                    report_save_failure(best_run_path(index).c_str(), errno);
             }
         }
         play->last_result = t;

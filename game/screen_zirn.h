@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/screen.h"
+#include "game/best_run.h"
 #include "level/builtin_level_table.h"
 #include "physics/physics_world.h"
 
@@ -65,6 +66,9 @@ public:
     physics_world world;
     bike_state* bike = nullptr;
     std::unique_ptr<::level> level;
+    // The level's best run, when a played run starts on a level that has one on file: stepped
+    // once before each step of the player's run, drawn while the settings show it.
+    ::ghost ghost;
 
     // The run the handler is serving. False before the first start, after a refused level, and
     // from the moment a run ends (finish, death, Escape, end of playback, a restart asked for) to

@@ -60,6 +60,13 @@ settings decode_settings(const std::string& text)
             else if (value == "0")
                 s.mute = false;
         }
+        else if (name == "ghost")
+        {
+            if (value == "1")
+                s.ghost = true;
+            else if (value == "0")
+                s.ghost = false;
+        }
         else
             s.other_lines.push_back(line);
     }
@@ -69,6 +76,7 @@ settings decode_settings(const std::string& text)
 std::string encode_settings(const settings& s)
 {
     std::string text = s.mute ? "mute 1\n" : "mute 0\n";
+    text += s.ghost ? "ghost 1\n" : "ghost 0\n";
     for (const std::string& line : s.other_lines)
         text += line + "\n";
     return text;

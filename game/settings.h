@@ -2,6 +2,7 @@
 // file of their own beside state.dat, one "name value" per line, e.g.
 //
 //     mute 1
+//     ghost 0
 //
 // Lines this version does not know (a setting from a newer game, a comment) are kept and written
 // back unchanged; a damaged file gives the defaults.
@@ -17,6 +18,7 @@ const int max_settings_line_length = 200;   // longer lines are dropped
 struct settings
 {
     bool mute = false;
+    bool ghost = true;                      // the best run's ghost rides beside the player
     std::vector<std::string> other_lines;   // unknown lines, in file order, written back as read
 };
 

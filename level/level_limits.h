@@ -11,8 +11,9 @@
 // More crossings than this between the edges of the solid (non-passive) polygons: refused. The
 // tessellation of 8,000 crossings takes about 0.06 s, of 40,000 half a second, of 160,000 three.
 const int64_t max_outline_crossings = 10000;
-// The collision grid: one-unit cells, at most this many along each axis, around the solid
-// polygons' bounding box widened by grid_margin on every side (plus the one cell the build adds).
+// The collision grid (physics/collision_world builds it from these): one-unit cells, at most this
+// many along each axis, around the solid polygons' bounding box widened by grid_margin on every
+// side (plus the one cell the build adds).
 const int max_grid_cells = 200;
 const double grid_margin = 6;
 

@@ -215,11 +215,11 @@ void build_grid(collision_world& world, double radius)
             hi.y = std::max(hi.y, p.y);
         }
     }
-    world.origin = { lo.x - 6, lo.y - 6 };
+    world.origin = { lo.x - grid_margin, lo.y - grid_margin };
     // Compared as doubles first: an absurd or non-finite extent must not reach an int.
-    const double width = (hi.x + 6) - (lo.x - 6) + 1;
-    const double height = (hi.y + 6) - (lo.y - 6) + 1;
-    if (!(width < max_grid_cells_per_axis + 1) || !(height < max_grid_cells_per_axis + 1))
+    const double width = (hi.x + grid_margin) - (lo.x - grid_margin) + 1;
+    const double height = (hi.y + grid_margin) - (lo.y - grid_margin) + 1;
+    if (!(width < max_grid_cells + 1) || !(height < max_grid_cells + 1))
         return;
     world.columns = int32_t(width);
     world.rows = int32_t(height);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "level/level.h"
+#include "level/level_limits.h"
 #include "physics/vec2.h"
 
 #include <cassert>
@@ -13,7 +14,6 @@
 #include <vector>
 
 const int max_edges = 5130;          // a full table drops further edges
-const int max_grid_cells_per_axis = 200;
 const int node_block_size = 500;
 
 struct edge
@@ -76,8 +76,9 @@ struct collision_world
 // edges; the rest are dropped), then scans the objects: every object active except start objects,
 // food counted, start_offset from the last start object. Object y is taken as held (y up).
 void build_edges(collision_world& world, level& lev);
-// Builds the grid with a margin of 1.5 · radius cells. No grid when either axis needs more than
-// 200 cells, when there are no edges, or when a grid already exists.
+// Builds the grid (max_grid_cells and grid_margin, level/level_limits.h) with a margin of
+// 1.5 · radius cells around each edge. No grid when either axis needs more than max_grid_cells
+// cells, when there are no edges, or when a grid already exists.
 void build_grid(collision_world& world, double radius);
 // Stable sort: killers, then food, then exits, then everything else, file order within a kind.
 void sort_objects(level& lev);

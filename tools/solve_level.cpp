@@ -3,15 +3,16 @@
 //
 // A beam search over short control segments: every kept ride is continued with each of a handful
 // of control combinations for one segment, the children that died or skipped food are dropped, and
-// the best are kept by their progress along the level's route (tools/builtin_levels.h) plus the
+// the best are kept by their progress along the level's route (tools/levels/routes.h) plus the
 // food taken, with near-identical rides merged so the beam stays varied. The first segment in which
 // a ride touches the exit with all food taken ends the search; the earliest finish of that segment
 // wins. Everything is deterministic: the same level gives the same replay.
 //
 // Usage: solve_level [--levels DIR] [--out DIR] [--width N] [LEVEL...]   (LEVEL: 1..5; default all)
 #include "game/replay.h"
+#include "level/builtin_level_table.h"
 #include "physics/headless_run.h"
-#include "tools/builtin_levels.h"
+#include "tools/levels/routes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -198,11 +199,11 @@ bool solve(int number, const std::string& levels_dir, const std::string& out_dir
         std::fprintf(stderr, "solve_level: %s: %s\n", path.c_str(), level_error_text(why));
         return false;
     }
-    builtin_level design = make_builtin_level(number - 1);
+    const route_legs route = builtin_route(number - 1, lev);
     std::vector<route_line> legs;
     std::vector<double> leg_start;          // route distance at which each leg begins
     double route_total = 0;
-    for (const std::vector<vec2>& waypoints : design.route)
+    for (const std::vector<vec2>& waypoints : route)
     {
         legs.emplace_back(waypoints);
         leg_start.push_back(route_total);

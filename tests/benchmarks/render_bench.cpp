@@ -1,6 +1,7 @@
 // tests/benchmarks/render_bench.cpp — drawing cost under Mesa's software renderer at 800 × 600:
-// whole frames of a large level (sky and ground lists, objects, bike and rider, clocks, chat), and
-// building that level's meshes and display lists. Needs a display (Xvfb) for the GL context.
+// whole frames of a large level (sky and ground lists, objects, bike and rider, clocks, chat), the
+// same with a best run's ghost, and building that level's meshes and display lists. Needs a
+// display (Xvfb) for the GL context.
 #include "framework/context.h"
 #include "framework/draw.h"
 #include "framework/font.h"
@@ -143,6 +144,26 @@ void BM_RenderFrame(benchmark::State& state)
     state.SetLabel("zoom " + std::to_string(state.range(0) / 100.0).substr(0, 4));
 }
 BENCHMARK(BM_RenderFrame)->Arg(150)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame with the best run's ghost drawn too, one unit behind the bike: against
+// BM_RenderFrame at the same zoom, the ghost's drawing cost per frame.
+void BM_RenderFrameWithGhost(benchmark::State& state)
+{
+    render_setup setup;
+    setup.s->zoom = float(state.range(0)) / 100;
+    bike_state ghost = setup.bike;
+    for (vec2* p : { &ghost.frame.pos, &ghost.wheel1.pos, &ghost.wheel2.pos, &ghost.head })
+        p->x += 1;
+    setup.s->ghost = &ghost;
+    for (auto _ : state)
+    {
+        render_frame(*setup.s, setup.bike);
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("zoom " + std::to_string(state.range(0) / 100.0).substr(0, 4));
+}
+BENCHMARK(BM_RenderFrameWithGhost)->Arg(150)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuildLevelMeshes(benchmark::State& state)
 {

@@ -4,6 +4,7 @@
 // replay played through the game screen's playback path to its finish.
 #include "framework/texture.h"
 #include "framework/png_image.h"
+#include "game/best_run.h"
 #include "game/progress.h"
 #include "game/replay.h"
 #include "game/settings.h"
@@ -15,6 +16,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -812,4 +814,108 @@ TEST(GameEndToEnd, StartFailuresExitNonZeroNamingTheFile)
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
         EXPECT_NE(output.find("failed to initialize screen"), std::string::npos) << output;
     }
+}
+
+// A finish that sets a new best keeps its run under rek/best/; the next ride of the level shows it
+// as a ghost, which rides to the exit by itself and stays there while the player stands at the
+// start. G hides it and shows it again, and settings.txt keeps the choice. Screenshots of each
+// state go to e2e-screens-ghost/ under the build directory.
+TEST(GameEndToEnd, ANewBestComesBackAsAGhost)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0 || access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup installs them)";
+    x_server x;
+    ASSERT_TRUE(x.start()) << "no private X server";
+    temp_dir data_home;
+    const game_folder game_dir{ data_home.file("radirav") };
+    ASSERT_TRUE(std::filesystem::create_directory(game_dir.path));
+    // The fixture: every level a short ride to an exit, one-colour sprites on a checkered sky,
+    // nothing that animates.
+    fill_game_directory(game_dir.path, game_data::fixture);
+    const std::string artefacts = std::string(binary_dir()) + "/e2e-screens-ghost";
+    std::filesystem::remove_all(artefacts);
+    std::filesystem::create_directories(artefacts);
+
+    auto near = [](const unsigned char* p, rgb c) {
+        return std::abs(p[0] - c.r) <= 3 && std::abs(p[1] - c.g) <= 3 && std::abs(p[2] - c.b) <= 3;
+    };
+    auto is_sky = [&](const unsigned char* p) { return near(p, fixture_sky[0]) || near(p, fixture_sky[1]); };
+    auto is_play = [&](const screenshot& s) {
+        long sky = 0, ground = 0, samples = 0;
+        for (int y = 0; y < s.height; y += 4)
+            for (int x = 0; x < s.width; x += 4, ++samples)
+            {
+                sky += is_sky(s.at(x, y));
+                ground += near(s.at(x, y), fixture_ground[0]) || near(s.at(x, y), fixture_ground[1]);
+            }
+        return sky > samples / 20 && ground > samples / 20;
+    };
+
+    running_game game(x, data_home.path, artefacts);
+    ASSERT_TRUE(game.start()) << "the window did not appear";
+    bool met = false;
+    sleep_ms(500);
+    game.keys("Return Return Return");      // title, main menu, level 1
+    game.wait_for("ghost-first-ride", is_play, met);
+    ASSERT_TRUE(met) << "level 1 started";
+    game.key_down("Up");
+    game.wait_for("ghost-first-finish", [&](const screenshot& s) { return !is_play(s); }, met, 30);
+    game.key_up("Up");
+    ASSERT_TRUE(met) << "held throttle reached the exit";
+
+    replay best;
+    ASSERT_TRUE(read_replay(best, game_dir.file("rek/best/int01.rek").c_str())) << "kept, checksum valid";
+    EXPECT_STREQ(best.level_file, "int01.lev");
+    progress saved;
+    ASSERT_TRUE(read_progress(saved, game_dir.file("state.dat").c_str()));
+    EXPECT_EQ(best.result, saved.best_times[0]) << "the run of the best time";
+
+    // Where the ghost ends, in the window: the kept run ridden headless, and the player's bike at
+    // rest at the start (the camera keeps its frame in the window centre).
+    level lev;
+    ASSERT_TRUE(read_level(lev, game_dir.file("lev/int01.lev").c_str()));
+    ghost ahead;
+    start_ghost(ahead, lev, best);
+    while (!ghost_ended(ahead))
+        step_ghost(ahead);
+    ASSERT_EQ(ahead.bike->finish_time, best.result);
+    physics_world standing;
+    prepare_headless(standing, lev);
+    const headless_result rest = run_headless(standing, nullptr, 0, ahead.steps + 2647 * 3);
+    ASSERT_EQ(rest.outcome, run_outcome::none);
+    const vec2 camera = standing.bikes[0]->frame.pos;
+    const vec2 wheel = ahead.bike->wheel1.pos;
+    const int pixels_per_unit = 72;       // zoom 1.5 · 48
+    // A square inside the ghost's rear wheel, clear of the player's bike and of the exit.
+    auto wheel_pixels = [&](const screenshot& s, bool sky) {
+        const int cx = s.width / 2 + int(std::lround((wheel.x - camera.x) * pixels_per_unit));
+        const int cy = s.height / 2 - int(std::lround((wheel.y - camera.y) * pixels_per_unit));
+        int count = 0;
+        for (int y = cy - 8; y <= cy + 8; ++y)
+            for (int x = cx - 8; x <= cx + 8; ++x)
+                if (x >= 0 && y >= 0 && x < s.width && y < s.height)
+                    count += is_sky(s.at(x, y)) == sky;
+        return count;
+    };
+    const int box = 17 * 17;
+
+    game.keys("Return");                    // "Play Again": the player does nothing
+    game.wait_for("ghost-at-exit", [&](const screenshot& s) {
+        return is_play(s) && wheel_pixels(s, false) > box * 9 / 10;
+    }, met, 20);
+    EXPECT_TRUE(met) << "the ghost rode to the exit and stands there, over the sky";
+
+    game.keys("g");
+    game.wait_for("ghost-hidden", [&](const screenshot& s) {
+        return is_play(s) && wheel_pixels(s, true) > box * 9 / 10;
+    }, met);
+    EXPECT_TRUE(met) << "G hides it";
+    EXPECT_FALSE(read_settings(game_dir.file("settings.txt").c_str()).ghost);
+
+    game.keys("g");
+    game.wait_for("ghost-shown-again", [&](const screenshot& s) {
+        return is_play(s) && wheel_pixels(s, false) > box * 9 / 10;
+    }, met);
+    EXPECT_TRUE(met) << "G shows it again, where it stood";
+    EXPECT_TRUE(read_settings(game_dir.file("settings.txt").c_str()).ghost);
 }

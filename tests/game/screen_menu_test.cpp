@@ -310,7 +310,7 @@ TEST(ScreenMenu, KeyCaptureWritesTheProgressFile)
     // at every press. So is the window system's -1 for an unknown key, which never reads as held.
     g.press(key_down);
     g.press(key_enter);
-    for (int refused : std::initializer_list<int>{ key_enter, ovk::key_keypad_enter, key_f1, '=', '-', -1 })
+    for (int refused : std::initializer_list<int>{ key_enter, ovk::key_keypad_enter, key_f1, '=', '-', 'G', -1 })
     {
         SCOPED_TRACE(refused);
         g.press(refused);
@@ -755,7 +755,9 @@ TEST(ScreenMenu, FailedSavesAreTold)
     g.zirn().bike->finish_time = 4321;
     testing::internal::CaptureStdout();
     g.zirn().on_simulation_event(outcome_finished, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "could not save state.dat: No space left on device\n");
+    // The run kept for the ghost fails on the same full disk, and says so too.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "could not save state.dat: No space left on device\n"
+                                                      "could not save rek/best/int03.rek: No space left on device\n");
     ASSERT_TRUE(g.in_menu());
     EXPECT_EQ(g.ctx->progress.best_times[2], 4321) << "still the best of this session";
     EXPECT_EQ(m.page_texts().back().text, "Best time not saved");

@@ -2,9 +2,13 @@
 // finishes, deaths and best times, Escape and restart, zoom, and one frame drawn and read back.
 #include "game/screen_zirn.h"
 
+#include "game/best_run.h"
+#include "game/game_keys.h"
+#include "game/platform.h"
 #include "game/scene.h"
 #include "game/replay.h"
 #include "tests/game/game_fixture.h"
+#include "tests/physics/bike_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -580,4 +584,175 @@ TEST(ScreenZirn, ResizeWhileCurrentLaysOutTheClock)
     g.zirn().on_resize(1024, 480);
     EXPECT_EQ(g.zirn().scene->hud.timer_width, 108);
     EXPECT_EQ(g.zirn().scene->hud.margin_x, 40);
+}
+
+// A finish that sets a new best keeps its run; the next ride of the level has the ghost, which
+// re-rides it bit for bit beside the player and leaves the player's run exactly as it was.
+TEST(ScreenZirn, ANewBestIsKeptAndRiddenAgainAsAGhost)
+{
+    test_game g;
+    screen_zirn& z = g.zirn();
+    start_played_run(g, 1);
+    EXPECT_EQ(z.ghost.bike, nullptr) << "no best run yet";
+    g.ctx->input->keys[key_up] = 1;
+    g.play_for(30);
+    ASSERT_TRUE(g.in_menu());
+    const int32_t finish = z.bike->finish_time;
+    ASSERT_GT(finish, 0);
+    const uint64_t alone = hash_bike(*z.bike);
+    replay best;
+    ASSERT_TRUE(read_best_run(best, 1));
+    EXPECT_EQ(best.result, finish);
+    EXPECT_TRUE(list_replay_files("rek").empty()) << "the replay list does not show best runs";
+    const std::string verify = std::string("'") + binary_dir() + "/radirav-tool' replay verify "
+                               + best_run_path(1) + " --levels lev >/dev/null";
+    EXPECT_EQ(std::system(verify.c_str()), 0) << "an ordinary replay that verifies";
+
+    start_played_run(g, 1);
+    ASSERT_NE(z.ghost.bike, nullptr);
+    EXPECT_EQ(z.ghost.best_time, finish);
+    g.age_run(0.3);
+    z.update();
+    ASSERT_GT(g.ctx->step_counter, 0);
+    EXPECT_EQ(z.ghost.steps, g.ctx->step_counter) << "one ghost step per step of the player";
+    EXPECT_EQ(z.scene->ghost, z.ghost.bike) << "drawn";
+    g.play_for(30);
+    ASSERT_TRUE(g.in_menu());
+    EXPECT_EQ(z.ghost.bike->finish_time, finish) << "the ghost reaches the exit at the best time";
+    EXPECT_EQ(hash_bike(*z.ghost.bike), alone) << "the very run that was kept";
+    EXPECT_EQ(z.bike->finish_time, finish);
+    EXPECT_EQ(hash_bike(*z.bike), alone) << "the player's run as it was without a ghost";
+    EXPECT_FALSE(g.ctx->new_best);
+}
+
+// Demo mode and replays show no ghost; G shows and hides it in a played run only, once per press,
+// and the choice is kept in settings.txt.
+TEST(ScreenZirn, GhostOnlyInPlayedRunsAndGTogglesIt)
+{
+    struct mode_case
+    {
+        const char* what;
+        bool demo, replay_mode;
+        bool ghost;
+    };
+    const mode_case cases[] = {
+        { "play", false, false, true },
+        { "demo", true, false, false },
+        { "playback", false, true, false },
+    };
+    for (const mode_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        test_game g;
+        replay run;
+        append_frame(run, 0, { 1, 0, 0, 0, 0 });
+        run.last_step = 100000;
+        ASSERT_EQ(save_best_run(run, 0, 4321), best_run_save::written);
+        g.ctx->replay = run;
+        start_played_run(g, 0);
+        g.ctx->demo = c.demo;
+        g.ctx->replay_mode = c.replay_mode;
+        g.ctx->switch_screen("zirn");
+        screen_zirn& z = g.zirn();
+        EXPECT_EQ(z.ghost.bike != nullptr, c.ghost);
+
+        EXPECT_EQ(g.ctx->on_key_first(key_ghost, true, false), c.ghost) << "G is the screen's own elsewhere";
+        EXPECT_EQ(g.ctx->settings.ghost, !c.ghost);
+        if (!c.ghost)
+            continue;
+        EXPECT_FALSE(read_settings().ghost) << "kept in settings.txt";
+        z.update();
+        EXPECT_EQ(z.scene->ghost, nullptr) << "hidden";
+        EXPECT_GT(z.ghost.steps, 0) << "a hidden ghost keeps its place in the run";
+        EXPECT_TRUE(g.ctx->on_key_first(key_ghost, true, true));
+        EXPECT_FALSE(g.ctx->settings.ghost) << "an auto-repeat does not toggle";
+        EXPECT_TRUE(g.ctx->on_key_first(key_ghost, false, false));
+        EXPECT_TRUE(g.ctx->on_key_first(key_ghost, true, false));
+        EXPECT_TRUE(read_settings().ghost);
+        g.ctx->switch_screen("menu");
+        EXPECT_FALSE(g.ctx->on_key_first(key_ghost, true, false)) << "the menu's to type";
+        EXPECT_TRUE(g.ctx->settings.ghost);
+    }
+}
+
+// Whatever stops the player's steps stops the ghost's, and Enter's restart restarts it.
+TEST(ScreenZirn, GhostStopsAndRestartsWithThePlayersRun)
+{
+    test_game g;
+    replay run;
+    append_frame(run, 0, { 1, 0, 0, 0, 0 });
+    run.last_step = 100000;
+    ASSERT_EQ(save_best_run(run, 0, 4321), best_run_save::written);
+    start_played_run(g, 0);
+    screen_zirn& z = g.zirn();
+    int calls = 0;
+    deliver_before_hundredth_step(z, calls, [&] { z.on_key(key_enter, true); });
+    g.age_run(0.5);
+    z.update();
+    EXPECT_EQ(calls, 100) << "the restart ended the frame's steps";
+    EXPECT_EQ(z.ghost.steps, 0) << "restarted with the player's run";
+    EXPECT_EQ(z.ghost.world.time, 0);
+    EXPECT_EQ(g.ctx->step_counter, 0);
+
+    z.world.on_outcome = [&z](int32_t event, int32_t value) { z.on_simulation_event(event, value); };
+    g.age_run(0.2);
+    z.update();
+    EXPECT_GT(z.ghost.steps, 0);
+    EXPECT_EQ(z.ghost.steps, g.ctx->step_counter);
+    const int32_t steps = z.ghost.steps;
+    g.press(key_escape);
+    g.age_run(1);
+    z.update();
+    EXPECT_EQ(z.ghost.steps, steps) << "nothing steps it once the run is left";
+}
+
+// The ghost is the bike's own sprites, pale and translucent, under the player's bike.
+TEST(ScreenZirn, DrawsTheGhostTranslucentUnderTheBike)
+{
+    test_game g;
+    replay run;
+    append_frame(run, 0, {});
+    run.last_step = 100000;
+    ASSERT_EQ(save_best_run(run, 0, 4321), best_run_save::written);
+    start_played_run(g, 0);
+    screen_zirn& z = g.zirn();
+    ASSERT_NE(z.ghost.bike, nullptr);
+    const float pixels_per_unit = z.scene->zoom * 48;
+    // The window pixel (top row first) of a level point, the camera on the player's frame.
+    auto window_pixel = [&](vec2 p) {
+        int x = int(std::lround(400 + (p.x - z.bike->frame.pos.x) * pixels_per_unit));
+        int y = int(std::lround(300 - (p.y - z.bike->frame.pos.y) * pixels_per_unit));
+        return size_t(y * 800 + x) * 4;
+    };
+    auto near_colour = [](const unsigned char* p, double r, double gr, double b) {
+        return std::abs(p[0] - r) <= 3 && std::abs(p[1] - gr) <= 3 && std::abs(p[2] - b) <= 3;
+    };
+
+    // Three units behind the player, over the sky: 40 % of the tinted grey over the sky.
+    bike_state& ghost = *z.ghost.bike;
+    for (vec2* p : { &ghost.frame.pos, &ghost.wheel1.pos, &ghost.wheel2.pos, &ghost.rider, &ghost.head })
+        p->x += 3;
+    z.draw();
+    std::vector<unsigned char> shown = read_pixels(800, 600);
+    const unsigned char* at_ghost = &shown[window_pixel(ghost.wheel1.pos)];
+    bool blended = false;
+    for (const rgb& sky : fixture_sky)
+        blended = blended || near_colour(at_ghost, 0.4 * 128 * 0.7 + 0.6 * sky.r, 0.4 * 128 * 0.85 + 0.6 * sky.g,
+                                         0.4 * 128 + 0.6 * sky.b);
+    EXPECT_TRUE(blended) << int(at_ghost[0]) << " " << int(at_ghost[1]) << " " << int(at_ghost[2]);
+
+    g.ctx->settings.ghost = false;
+    z.draw();
+    std::vector<unsigned char> hidden = read_pixels(800, 600);
+    const unsigned char* there = &hidden[window_pixel(ghost.wheel1.pos)];
+    EXPECT_TRUE(near_colour(there, fixture_sky[0].r, fixture_sky[0].g, fixture_sky[0].b)
+                || near_colour(there, fixture_sky[1].r, fixture_sky[1].g, fixture_sky[1].b));
+
+    // On the player's own place the player's opaque bike covers it.
+    for (vec2* p : { &ghost.frame.pos, &ghost.wheel1.pos, &ghost.wheel2.pos, &ghost.rider, &ghost.head })
+        p->x -= 3;
+    g.ctx->settings.ghost = true;
+    z.draw();
+    std::vector<unsigned char> covered = read_pixels(800, 600);
+    EXPECT_TRUE(near_colour(&covered[window_pixel(z.bike->wheel1.pos)], 128, 128, 128));
 }

@@ -192,6 +192,10 @@ TEST(RadiravTool, UsageHelpAndExitCodes)
         { { "archive", "list", "--help" }, 0, "help" },
         { { "archive", "extract", "--help" }, 0, "help" },
         { { "progress", "show", "--help" }, 0, "help" },
+        { { "novice-report", "--help" }, 0, "help" },
+        { { "novice-report", "--attempts", "0" }, 2, "no attempts" },
+        { { "novice-report", "--seed", "-1" }, 2, "negative seed" },
+        { { "novice-report", "missing.lev" }, 2, "a level that cannot be read" },
     };
     for (const usage_case& c : cases)
     {
@@ -757,4 +761,32 @@ TEST_F(RadiravToolFiles, LevelsBeyondTheGamesLimits)
         EXPECT_EQ(v.status, c.status);
         EXPECT_TRUE(contains(v.err, c.message)) << v.err;
     }
+}
+
+// Every attempt is counted and written as a replay that plays back to its own result; the
+// solver's time is read from the solution beside the levels.
+TEST_F(RadiravToolFiles, NoviceReportCountsAndRecordsTheAttempts)
+{
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("reps")));
+    tool_result r = run_tool(dir, { "novice-report", "--attempts", "3", "--replays", "reps", "lev/tiny.lev", "--json" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, R"("level_file":"tiny.lev","level_name":"Tiny","attempts":3,"finished":3,)")) << r.out;
+    EXPECT_TRUE(contains(r.out, R"("solver":null)")) << r.out;
+    for (const char* rek : { "reps/tiny-1.rek", "reps/tiny-2.rek", "reps/tiny-3.rek" })
+    {
+        SCOPED_TRACE(rek);
+        tool_result played = run_tool(dir, { "replay", "verify", rek });
+        EXPECT_EQ(played.status, 0) << played.out << played.err;
+        EXPECT_TRUE(contains(played.out, "outcome: finished")) << played.out;
+    }
+
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("solutions")));
+    const replay best = record_run(tiny_level(), full_throttle, 100000);
+    ASSERT_TRUE(write_replay(best, dir.file("solutions/tiny.rek").c_str()));
+    tool_result text = run_tool(dir, { "novice-report", "--attempts", "2", "lev/tiny.lev" });
+    ASSERT_EQ(text.status, 0) << text.err;
+    char solver[16];
+    std::snprintf(solver, sizeof solver, "%02d:%02d:%02d", best.result / 6000, best.result / 100 % 60, best.result % 100);
+    EXPECT_TRUE(contains(text.out, "2/2   100%")) << text.out;
+    EXPECT_TRUE(contains(text.out, solver)) << text.out;
 }

@@ -1,6 +1,8 @@
 // tools/art/font_encoder.cpp — glyph records and their run-length rows.
 #include "tools/art/font_encoder.h"
 
+#include "io/byte_order.h"
+
 #include <cstddef>
 
 namespace art {
@@ -8,10 +10,7 @@ namespace art {
 std::vector<uint8_t> encode_font(const std::vector<bitmap_glyph>& glyphs)
 {
     std::vector<uint8_t> out = { 'a', 'b', 'c', 1 };
-    auto u16 = [&out](unsigned v) {
-        out.push_back(uint8_t(v & 255));
-        out.push_back(uint8_t(v >> 8));
-    };
+    auto u16 = [&out](unsigned v) { put_u16(out, uint16_t(v)); };
     auto zeros = [&out](int n) { out.insert(out.end(), size_t(n), 0); };
     u16(unsigned(glyphs.size()));
     for (const bitmap_glyph& g : glyphs)

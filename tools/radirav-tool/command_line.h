@@ -55,3 +55,4 @@ int archive_pack(int argc, char** argv);
 int archive_list(int argc, char** argv);
 int archive_extract(int argc, char** argv);
 int progress_show(int argc, char** argv);
+int novice_report(int argc, char** argv);

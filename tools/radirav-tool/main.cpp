@@ -25,6 +25,8 @@ const char* const overview =
     "  archive list FILE\n"
     "  archive extract FILE NAME [-o OUT]\n"
     "  progress show [FILE]                 best times and key bindings (default state.dat)\n"
+    "  novice-report [--attempts N] [--seed S] [--levels DIR] [LEVEL...]\n"
+    "                                       how often a careful beginner finishes each level\n"
     "\n"
     "Plain text by default; --json prints one JSON document. Exit status: 0 success, 1 a negative\n"
     "answer (refused, tampered, mismatch), 2 bad usage, a file that cannot be read or output that\n"
@@ -47,6 +49,7 @@ const subcommand subcommands[] = {
     { "archive", "list", archive_list },
     { "archive", "extract", archive_extract },
     { "progress", "show", progress_show },
+    { "novice-report", nullptr, novice_report },
 };
 
 // A closed standard stream would be handed to the next file opened: an archive being packed
