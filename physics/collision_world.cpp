@@ -3,6 +3,7 @@
 #include "physics/collision_world.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 collision_world::collision_world()
@@ -108,6 +109,7 @@ void insert_edge(collision_world& world, edge& e, double m, std::vector<edge_nod
             int32_t column = major_y ? j : i;
             int32_t row = major_y ? i : j;
             size_t cell = size_t(row) * size_t(world.columns) + size_t(column);
+            assert(cell < world.cells.size());
             edge_node* node = new_node(world);
             node->e = &e;
             node->next = nullptr;
@@ -197,6 +199,7 @@ void build_grid(collision_world& world, double radius)
 {
     if (world.edge_count == 0 || !world.cells.empty())
         return;
+    assert(world.edge_count <= max_edges);
     world.cell_size = 1.0;
 
     vec2 lo = world.edges[0].start, hi = lo;
@@ -241,6 +244,7 @@ void sort_objects(level& lev)
 void begin_query(collision_world& world, vec2 point)
 {
     int32_t cell = query_cell(world, point);
+    assert(cell < 0 || size_t(cell) < world.cells.size());
     world.cursor = cell < 0 ? nullptr : world.cells[size_t(cell)];
 }
 

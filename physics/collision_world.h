@@ -8,6 +8,7 @@
 #include "level/level_limits.h"
 #include "physics/vec2.h"
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -165,6 +166,7 @@ inline contact_result find_contacts(const collision_world& world, vec2 p, double
     int32_t cell = query_cell(world, p);
     if (cell < 0)
         return result;
+    assert(size_t(cell) + 1 < world.cell_start.size());
     const edge* const* it = world.cell_edges.data() + world.cell_start[size_t(cell)];
     const edge* const* end = world.cell_edges.data() + world.cell_start[size_t(cell) + 1];
     const double beyond = certainly_beyond_squared(r);

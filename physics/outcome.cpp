@@ -6,6 +6,7 @@
 #include "physics/exact_math.h"
 
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +46,7 @@ bool pop_event(physics_world& world, int32_t& kind, double& value, int32_t& obje
 {
     if (world.event_count <= 0)
         return false;
+    assert(world.event_count <= max_events);
     kind = world.event_kind[0];
     value = world.event_value[0];
     object = world.event_object[0];
@@ -111,8 +113,8 @@ int apply_touch(physics_world& world, int index, bike_state& bike)
 
 // first_touched_object for the bike's three points in one walk over the objects: the same
 // answers, one pass instead of three.
-static void first_touched_objects(const physics_world& world, const vec2 (&points)[3],
-                                  const double (&radii)[3], int (&found)[3])
+void first_touched_objects(const physics_world& world, const vec2 (&points)[3],
+                           const double (&radii)[3], int (&found)[3])
 {
     found[0] = found[1] = found[2] = -1;
     const std::vector<level_object>& objects = world.lev->objects;
@@ -181,6 +183,7 @@ static void touch_scan(physics_world& world, bike_state& bike)
         {
             if (index == -1)
                 continue;
+            assert(size_t(index) < world.lev->objects.size());
             level_object& object = world.lev->objects[size_t(index)];
             if (object.kind == object_food)
             {

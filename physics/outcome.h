@@ -15,6 +15,11 @@ void finish_step(physics_world& world, bike_state& bike);
 
 // Index of the first active object (sorted order) closer than radius + 0.4 to `point`, or −1.
 int first_touched_object(const physics_world& world, vec2 point, double radius);
+// The same for three points (the wheels and the head) in one walk over the objects, which skips
+// objects beyond every point's reach by their bounding box: found[k] is always what
+// first_touched_object(world, points[k], radii[k]) gives. `world.lev` must be set.
+void first_touched_objects(const physics_world& world, const vec2 (&points)[3],
+                           const double (&radii)[3], int (&found)[3]);
 
 // Applies a touch of object `index`: touch_died for a killer, touch_finished for the exit once all
 // food is taken, touch_nothing otherwise. Food is taken here; an `effect` of 1..4 turns this bike's

@@ -8,6 +8,7 @@
 #include "physics/outcome.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 // The rider region's cut line runs along (0.49, 0.23) through (−0.35, 0.13); this is its normal.
@@ -355,6 +356,7 @@ static void wrap_angle(double& angle)
     rotation_kicks(bike, time, cw_fired, ccw_fired);
 
     // gravity is kept in 0..3 by everything that writes it.
+    assert(bike.gravity >= 0 && bike.gravity < 4);
     const vec2 g = gravity_directions[bike.gravity];
     rider_step(bike, world.step, g, a, n);
 

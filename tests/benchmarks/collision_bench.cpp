@@ -2,6 +2,8 @@
 // reader accepts, and contact queries as the wheels and the head make them.
 #include "physics/collision_world.h"
 
+#include "tests/support/test_levels.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,10 +20,7 @@ const level& largest_level()
 {
     static const level lev = [] {
         level made;
-        polygon frame;
-        frame.vertices = { { 0, 0 }, { 185, 0 }, { 185, 185 }, { 0, 185 } };
-        frame.vertex_count = 4;
-        made.polygons.push_back(frame);
+        made.polygons.push_back(stored_polygon({ { 0, 0 }, { 185, 0 }, { 185, 185 }, { 0, 185 } }));
         int edges = 4;
         uint32_t state = 7;
         auto next = [&state]() {
@@ -47,11 +46,7 @@ const level& largest_level()
                 made.polygons.push_back(ring);
                 edges += n;
             }
-        level_object start;
-        start.x = 2;
-        start.y = -2;
-        start.kind = object_start;
-        made.objects.push_back(start);
+        made.objects.push_back(make_object(object_start, { 2, -2 }));
         std::vector<unsigned char> bytes = encode_level(made);
         level read;
         if (!read_level_memory(read, bytes.data(), bytes.size()))

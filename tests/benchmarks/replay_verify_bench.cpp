@@ -5,6 +5,7 @@
 #include "level/level.h"
 #include "physics/headless_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_levels.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,10 +28,7 @@ struct ten_minute_run
     {
         level lev;
         lev.level_id = 1;
-        polygon floor;
-        floor.vertices = { { -90, 0.5 }, { 90, 0.5 }, { 90, 5 }, { -90, 5 } };
-        floor.vertex_count = 4;
-        lev.polygons.push_back(floor);
+        lev.polygons.push_back(stored_polygon({ { -90, 0.5 }, { 90, 0.5 }, { 90, 5 }, { -90, 5 } }));
         lev.objects.push_back({ 0, 0, object_start, 0, 0, 0 });
         lev.objects.push_back({ 80, 30, object_exit, 0, 0, 0 });
         level_path = dir.file("long.lev");

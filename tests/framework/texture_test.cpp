@@ -55,7 +55,8 @@ bool write_form(const std::string& path, int width, int height, const png_form& 
     std::vector<png_bytep> row_pointers;
     for (bytes& row : rows)
         row_pointers.push_back(row.data());
-    bool ok = false;
+    // Written after setjmp: volatile, so that its value is still defined after a longjmp.
+    volatile bool ok = false;
     if (!setjmp(png_jmpbuf(png)))
     {
         png_init_io(png, file);

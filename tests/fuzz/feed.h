@@ -182,9 +182,10 @@ inline void ride(level& lev, const uint8_t* data, size_t size)
     prepare_headless(world, lev);
     std::vector<control_frame> frames;
     for (size_t i = size > 8 ? size - 8 : 0; i < size; i++)
-        frames.push_back({ int32_t(frames.size() * 40), uint8_t(data[i] & 1),
-                           uint8_t(data[i] >> 1 & 1), uint8_t(data[i] >> 2 & 1),
-                           uint8_t(data[i] >> 3 & 1), uint8_t(data[i] >> 4 & 1) });
+        frames.push_back({ int32_t(frames.size() * 40),
+                           { uint8_t(data[i] & 1), uint8_t(data[i] >> 1 & 1),
+                             uint8_t(data[i] >> 2 & 1), uint8_t(data[i] >> 3 & 1),
+                             uint8_t(data[i] >> 4 & 1) } });
     (void)run_headless(world, frames.data(), frames.size(), 400);
 }
 

@@ -8,6 +8,7 @@
 #include "game/replay.h"
 #include "io/byte_order.h"
 #include "level/level.h"
+#include "tests/support/test_levels.h"
 
 #include <png.h>
 
@@ -38,42 +39,18 @@ void save(const fs::path& path, const bytes& data)
 
 // ---- levels ----
 
-polygon make_polygon(std::vector<vec2> vertices, int32_t passive = 0)
-{
-    polygon p;
-    p.vertex_count = uint32_t(vertices.size());
-    p.vertices = std::move(vertices);
-    p.passive = passive;
-    return p;
-}
-
-level_object make_object(double x, double y, int32_t kind, int32_t effect = 0)
-{
-    level_object o;
-    o.x = x;
-    o.y = y;
-    o.kind = kind;
-    o.effect = effect;
-    return o;
-}
-
 // A small ride: a box with a bump, start, food (one with a gravity effect), a killer, an exit.
 level ride_level()
 {
-    level lev;
-    lev.level_id = 1234;
-    std::strcpy(lev.level_name, "Seed ride");
-    std::strcpy(lev.set_name, "default");
-    std::strcpy(lev.ground_name, "ground");
-    std::strcpy(lev.sky_name, "sky");
-    lev.polygons.push_back(make_polygon({ { -10, -8 }, { 30, -8 }, { 30, 2 }, { 12, 2 },
+    level lev = named_level(1234, "Seed ride");
+    lev.polygons.push_back(stored_polygon({ { -10, -8 }, { 30, -8 }, { 30, 2 }, { 12, 2 },
                                           { 10, 1 }, { 8, 2 }, { -10, 2 } }));
-    lev.polygons.push_back(make_polygon({ { 18, -3 }, { 20, -3 }, { 19, -5 } }));
-    lev.objects.push_back(make_object(0, -1, object_start));
-    lev.objects.push_back(make_object(5, -1, object_food));
-    lev.objects.push_back(make_object(15, -1, object_food, 3));
-    lev.objects.push_back(make_object(22, -1, object_killer));
-    lev.objects.push_back(make_object(28, -1, object_exit));
+    lev.polygons.push_back(stored_polygon({ { 18, -3 }, { 20, -3 }, { 19, -5 } }));
+    lev.objects.push_back(make_object(object_start, { 0, -1 }));
+    lev.objects.push_back(make_object(object_food, { 5, -1 }));
+    lev.objects.push_back(make_object(object_food, { 15, -1 }, 3));
+    lev.objects.push_back(make_object(object_killer, { 22, -1 }));
+    lev.objects.push_back(make_object(object_exit, { 28, -1 }));
     return lev;
 }
 
@@ -86,7 +63,7 @@ void write_levels(const fs::path& dir)
     // Version 14 extras: a passive polygon first, decorations, a trailer.
     level extra = ride_level();
     extra.polygons.insert(extra.polygons.begin(),
-                          make_polygon({ { -40, -40 }, { -39, -40 }, { -39, -39 } }, 1));
+                          stored_polygon({ { -40, -40 }, { -39, -40 }, { -39, -39 } }, 1));
     for (int i = 0; i < 3; i++)
     {
         decoration d;
@@ -106,8 +83,8 @@ void write_levels(const fs::path& dir)
 
     // The least a file can hold: a triangle and one object.
     level least;
-    least.polygons.push_back(make_polygon({ { 0, 0 }, { 1, 0 }, { 0, 1 } }));
-    least.objects.push_back(make_object(0.5, -0.25, object_exit));
+    least.polygons.push_back(stored_polygon({ { 0, 0 }, { 1, 0 }, { 0, 1 } }));
+    least.objects.push_back(make_object(object_exit, { 0.5, -0.25 }));
     save(dir / "least14.lev", encode_level(least, { 14, false }));
     save(dir / "least06.lev", encode_level(least, { 6, false }));
 }

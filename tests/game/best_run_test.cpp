@@ -197,22 +197,22 @@ TEST(Ghost, FinishesAtTheStoredBestOnEveryShippedLevel)
         EXPECT_EQ(g.bike->finish_time, solution.result);
         EXPECT_EQ(steps, best.last_step + 1) << "the finish comes in the last step recorded";
 
-        const uint64_t at_end = hash_bike(*g.bike);
+        const uint64_t at_end = state_hash(*g.bike);
         physics_world headless;
         prepare_headless(headless, lev);
         const std::vector<control_frame> frames = playback_frames(best);
         const headless_result r = run_headless(headless, frames.data(), frames.size(), recorded_steps(best));
         EXPECT_EQ(r.finish_time, solution.result);
-        EXPECT_EQ(hash_bike(*headless.bikes[0]), at_end) << "the headless runner's run, bit for bit";
+        EXPECT_EQ(state_hash(*headless.bikes[0]), at_end) << "the headless runner's run, bit for bit";
 
         step_ghost(g);
-        EXPECT_EQ(hash_bike(*g.bike), at_end) << "after its run the ghost stays where it ended";
+        EXPECT_EQ(state_hash(*g.bike), at_end) << "after its run the ghost stays where it ended";
 
         // A restart plays it again from the start, to the same finish.
         restart_ghost(g);
         EXPECT_EQ(g.bike->finish_time, 0);
         EXPECT_EQ(run_to_end(g), steps);
-        EXPECT_EQ(hash_bike(*g.bike), at_end);
+        EXPECT_EQ(state_hash(*g.bike), at_end);
     }
 }
 
@@ -234,7 +234,7 @@ TEST(Ghost, NeverChangesThePlayersRun)
         const headless_result expected =
             run_headless(alone, frames.data(), frames.size(), recorded_steps(solution));
         ASSERT_EQ(expected.outcome, run_outcome::finished);
-        const uint64_t expected_hash = hash_bike(*alone.bikes[0]);
+        const uint64_t expected_hash = state_hash(*alone.bikes[0]);
 
         // The player's run stepped as the game steps it, the ghost before every step.
         level player_level = lev;
@@ -255,7 +255,7 @@ TEST(Ghost, NeverChangesThePlayersRun)
             world.time = world.time + world.step;
         }
         EXPECT_EQ(bike.finish_time, expected.finish_time);
-        EXPECT_EQ(hash_bike(bike), expected_hash);
+        EXPECT_EQ(state_hash(bike), expected_hash);
         EXPECT_EQ(world.food_eaten, alone.food_eaten);
         EXPECT_EQ(g.bike->finish_time, solution.result) << "and the ghost finished its own run";
     }

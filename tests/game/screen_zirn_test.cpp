@@ -599,7 +599,7 @@ TEST(ScreenZirn, ANewBestIsKeptAndRiddenAgainAsAGhost)
     ASSERT_TRUE(g.in_menu());
     const int32_t finish = z.bike->finish_time;
     ASSERT_GT(finish, 0);
-    const uint64_t alone = hash_bike(*z.bike);
+    const uint64_t alone = state_hash(*z.bike);
     replay best;
     ASSERT_TRUE(read_best_run(best, 1));
     EXPECT_EQ(best.result, finish);
@@ -619,9 +619,9 @@ TEST(ScreenZirn, ANewBestIsKeptAndRiddenAgainAsAGhost)
     g.play_for(30);
     ASSERT_TRUE(g.in_menu());
     EXPECT_EQ(z.ghost.bike->finish_time, finish) << "the ghost reaches the exit at the best time";
-    EXPECT_EQ(hash_bike(*z.ghost.bike), alone) << "the very run that was kept";
+    EXPECT_EQ(state_hash(*z.ghost.bike), alone) << "the very run that was kept";
     EXPECT_EQ(z.bike->finish_time, finish);
-    EXPECT_EQ(hash_bike(*z.bike), alone) << "the player's run as it was without a ghost";
+    EXPECT_EQ(state_hash(*z.bike), alone) << "the player's run as it was without a ghost";
     EXPECT_FALSE(g.ctx->new_best);
 }
 

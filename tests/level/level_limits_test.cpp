@@ -14,15 +14,6 @@
 
 namespace {
 
-polygon outline(std::vector<vec2> points, bool passive = false)
-{
-    polygon p;
-    p.vertices = std::move(points);
-    p.vertex_count = uint32_t(p.vertices.size());
-    p.passive = passive;
-    return p;
-}
-
 // `teeth` vertices zigzagging across a 100-unit square along x (or along y), closed behind it:
 // two of them cross about teeth² times.
 polygon zigzag(int teeth, bool along_y)
@@ -35,7 +26,7 @@ polygon zigzag(int teeth, bool along_y)
     }
     v.push_back(along_y ? vec2{ -5, 110 } : vec2{ 110, -5 });
     v.push_back({ -5, -5 });
-    return outline(v);
+    return stored_polygon(v);
 }
 
 level level_of(std::vector<polygon> polygons)
@@ -45,7 +36,7 @@ level level_of(std::vector<polygon> polygons)
     return lev;
 }
 
-const polygon square = outline({ { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } });
+const polygon square = stored_polygon({ { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } });
 
 } // namespace
 
@@ -54,11 +45,11 @@ TEST(LevelLimits, CountsCrossingsOfSolidOutlines)
     struct crossing_case { const char* what; level lev; int64_t crossings; };
     const crossing_case cases[] = {
         { "one square", level_of({ square }), 0 },
-        { "a square inside another", level_of({ square, outline({ { 2, 2 }, { 8, 2 }, { 8, 8 }, { 2, 8 } }) }), 0 },
-        { "two overlapping squares", level_of({ square, outline({ { 5, 5 }, { 15, 5 }, { 15, 15 }, { 5, 15 } }) }), 2 },
-        { "a figure of eight crosses itself", level_of({ outline({ { 0, 0 }, { 10, 10 }, { 10, 0 }, { 0, 10 } }) }), 1 },
-        { "touching at a corner is no crossing", level_of({ square, outline({ { 10, 10 }, { 20, 10 }, { 20, 20 } }) }), 0 },
-        { "a passive polygon is not drawn", level_of({ square, outline({ { 5, 5 }, { 15, 5 }, { 15, 15 } }, true) }), 0 },
+        { "a square inside another", level_of({ square, stored_polygon({ { 2, 2 }, { 8, 2 }, { 8, 8 }, { 2, 8 } }) }), 0 },
+        { "two overlapping squares", level_of({ square, stored_polygon({ { 5, 5 }, { 15, 5 }, { 15, 15 }, { 5, 15 } }) }), 2 },
+        { "a figure of eight crosses itself", level_of({ stored_polygon({ { 0, 0 }, { 10, 10 }, { 10, 0 }, { 0, 10 } }) }), 1 },
+        { "touching at a corner is no crossing", level_of({ square, stored_polygon({ { 10, 10 }, { 20, 10 }, { 20, 20 } }) }), 0 },
+        { "a passive polygon is not drawn", level_of({ square, stored_polygon({ { 5, 5 }, { 15, 5 }, { 15, 15 } }, 1) }), 0 },
     };
     for (const crossing_case& c : cases)
     {
@@ -117,14 +108,14 @@ TEST(LevelLimits, ExtentMatchesTheCollisionGrid)
     const double huge = std::numeric_limits<double>::max();
     struct extent_case { const char* what; level lev; bool fits; };
     const extent_case cases[] = {
-        { "187 units wide", level_of({ outline({ { 0, 0 }, { 187, 0 }, { 187, 10 } }) }), true },
-        { "188.5 units wide", level_of({ outline({ { 0, 0 }, { 188.5, 0 }, { 188.5, 10 } }) }), false },
-        { "188.5 units high", level_of({ outline({ { 0, 0 }, { 10, 0 }, { 10, 188.5 } }) }), false },
-        { "a triangle at the largest doubles", level_of({ outline({ { -huge, -huge }, { huge, -huge }, { 0, huge } }) }), false },
-        { "a box 1e15 wide", level_of({ outline({ { -5e14, 0 }, { 5e14, 0 }, { 5e14, 10 }, { -5e14, 10 } }) }), false },
-        { "far away but small", level_of({ outline({ { 1e6, 1e6 }, { 1e6 + 50, 1e6 }, { 1e6, 1e6 + 50 } }) }), true },
+        { "187 units wide", level_of({ stored_polygon({ { 0, 0 }, { 187, 0 }, { 187, 10 } }) }), true },
+        { "188.5 units wide", level_of({ stored_polygon({ { 0, 0 }, { 188.5, 0 }, { 188.5, 10 } }) }), false },
+        { "188.5 units high", level_of({ stored_polygon({ { 0, 0 }, { 10, 0 }, { 10, 188.5 } }) }), false },
+        { "a triangle at the largest doubles", level_of({ stored_polygon({ { -huge, -huge }, { huge, -huge }, { 0, huge } }) }), false },
+        { "a box 1e15 wide", level_of({ stored_polygon({ { -5e14, 0 }, { 5e14, 0 }, { 5e14, 10 }, { -5e14, 10 } }) }), false },
+        { "far away but small", level_of({ stored_polygon({ { 1e6, 1e6 }, { 1e6 + 50, 1e6 }, { 1e6, 1e6 + 50 } }) }), true },
         { "a wide passive polygon is not solid",
-          level_of({ square, outline({ { -500, 0 }, { 500, 0 }, { 0, 5 } }, true) }), true },
+          level_of({ square, stored_polygon({ { -500, 0 }, { 500, 0 }, { 0, 5 } }, 1) }), true },
     };
     for (const extent_case& c : cases)
     {

@@ -9,6 +9,7 @@
 #include "game/scene.h"
 #include "level/level.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/test_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,7 @@ namespace {
 
 polygon square(double x0, double y0, double x1, double y1, int32_t passive = 0)
 {
-    polygon p;
-    p.vertices = { { x0, y0 }, { x1, y0 }, { x1, y1 }, { x0, y1 } };
-    p.vertex_count = 4;
-    p.passive = passive;
-    return p;
+    return stored_polygon({ { x0, y0 }, { x1, y0 }, { x1, y1 }, { x0, y1 } }, passive);
 }
 
 level level_of(std::vector<polygon> polygons, vec2 lo, vec2 hi)

@@ -3,6 +3,7 @@
 
 #include "io/byte_order.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,8 @@ const double nan_value = std::numeric_limits<double>::quiet_NaN();
 // (1 + (−3) + 2), so the checksum is exactly 0 and header sums can be set to exact boundaries.
 level square_level()
 {
-    level lev;
-    lev.level_id = 4711;
-    std::strcpy(lev.level_name, "Square");
-    std::strcpy(lev.set_name, "default");
-    std::strcpy(lev.ground_name, "ground");
-    std::strcpy(lev.sky_name, "sky");
-    polygon square;
-    square.vertices = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } };
-    square.vertex_count = 4;
-    lev.polygons.push_back(square);
+    level lev = named_level(4711, "Square");
+    lev.polygons.push_back(stored_polygon({ { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } }));
     level_object food;
     food.x = 1;
     food.y = 3;         // in memory y is up; the file stores −3
@@ -92,11 +85,7 @@ read_result read_bytes(const bytes& b, level& lev)
 TEST(LevelReader, RoundTripsBothVersionsThroughFiles)
 {
     level lev = square_level();
-    polygon passive;
-    passive.vertices = { { 5, 5 }, { 6, 5 }, { 6, 7 } };
-    passive.vertex_count = 3;
-    passive.passive = 1;
-    lev.polygons.push_back(passive);
+    lev.polygons.push_back(stored_polygon({ { 5, 5 }, { 6, 5 }, { 6, 7 } }, 1));
     lev.objects[0].effect = 3;
     lev.objects[0].extra = -7;
     level_object exit;
@@ -568,13 +557,8 @@ TEST(LevelReader, OptionalTrailer)
 TEST(LevelReader, BoundsSkipPassivePolygonsButTheSeed)
 {
     level lev = square_level();
-    polygon passive;
-    passive.vertices = { { -100, 50 }, { 500, -500 }, { 400, 400 } };
-    passive.vertex_count = 3;
-    passive.passive = 1;
-    polygon ground;
-    ground.vertices = { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } };
-    ground.vertex_count = 4;
+    const polygon passive = stored_polygon({ { -100, 50 }, { 500, -500 }, { 400, 400 } }, 1);
+    const polygon ground = stored_polygon({ { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } });
     lev.polygons = { passive, ground };
     level back;
     ASSERT_TRUE(read_bytes(encode(lev), back).accepted);

@@ -1,16 +1,16 @@
 // tests/physics/bike_levels.h — small levels built in memory for the simulation's tests and
-// benchmarks, a hash of a bike's state for determinism checks, and a recorded ride over the
-// hills. Header-only.
+// benchmarks, and a recorded ride over the hills with the hash of its final state (the tool's
+// state_hash, which a new field of the bike cannot miss). Header-only.
 #pragma once
 
 #include "level/level.h"
 #include "physics/headless_run.h"
 #include "physics/physics_world.h"
 #include "tests/support/test_levels.h"
+#include "tools/radirav-tool/state_hash.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 // Flat ground whose top is y = 0 from x = −50 to 50, and a start object that sets wheel1 resting
@@ -48,47 +48,6 @@ inline level hill_level()
     return lev;
 }
 
-// FNV-1a over every simulated field (not padding), so equal hashes mean equal states.
-struct state_hash
-{
-    uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, size_t n)
-    {
-        const unsigned char* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i)
-            h = (h ^ b[i]) * 1099511628211ull;
-    }
-    void add(double v) { bytes(&v, sizeof v); }
-    void add(vec2 v) { add(v.x); add(v.y); }
-    void add(int64_t v) { bytes(&v, sizeof v); }
-    void add(const rigid_body& b)
-    {
-        add(b.pos); add(b.angle); add(b.spin); add(b.radius); add(b.mass); add(b.inertia);
-        add(b.velocity);
-    }
-};
-
-inline uint64_t hash_bike(const bike_state& b)
-{
-    state_hash s;
-    s.add(b.frame); s.add(b.wheel1); s.add(b.wheel2);
-    s.add(int64_t(b.facing)); s.add(b.head); s.add(b.rider); s.add(b.rider_velocity);
-    s.add(int64_t(b.gravity)); s.add(int64_t(b.food_eaten));
-    s.add(b.brake_angle1); s.add(b.brake_angle2);
-    s.add(int64_t(b.kick_cw_on)); s.add(int64_t(b.kick_ccw_on));
-    s.add(b.kick_cw_time); s.add(b.kick_ccw_time); s.add(b.kick_cw_spin); s.add(b.kick_ccw_spin);
-    s.add(b.engine_pitch); s.add(b.impact); s.add(int64_t(b.engine_on));
-    s.add(b.last_kick_time); s.add(int64_t(b.last_kick_cw)); s.add(int64_t(b.dead));
-    s.add(int64_t(b.finish_time)); s.add(b.kick_fade); s.add(b.rider_rest);
-    s.add(int64_t(b.turn_anim.state)); s.add(b.turn_anim.changed_at); s.add(b.turn_anim.ref_time);
-    s.add(b.turn_anim.blend); s.add(b.turn_anim.progress);
-    s.add(b.anchor2); s.add(b.anchor1);
-    s.add(int64_t(b.throttle)); s.add(int64_t(b.brake)); s.add(int64_t(b.turn));
-    s.add(int64_t(b.kick_ccw)); s.add(int64_t(b.kick_cw));
-    s.add(int64_t(b.brake_was_on)); s.add(int64_t(b.turn_was_on)); s.add(int64_t(b.time_cs));
-    return s.h;
-}
-
 // A ride recorded by record_ride: its control frames, how it ended and the bike's final state.
 struct recorded_run
 {
@@ -122,6 +81,6 @@ inline recorded_run record_ride()
         ++run.steps;
     }
     run.finish_time = bike.finish_time;
-    run.final_hash = hash_bike(bike);
+    run.final_hash = state_hash(bike);
     return run;
 }

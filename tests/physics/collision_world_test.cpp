@@ -2,6 +2,8 @@
 // levels written by the level writer and read back.
 #include "physics/collision_world.h"
 
+#include "tests/support/test_levels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,26 +15,6 @@
 #include <vector>
 
 namespace {
-
-// A polygon given in physics coordinates (y up); the file stores y down.
-polygon outline(std::initializer_list<vec2> physics_points, int32_t passive = 0)
-{
-    polygon p;
-    for (vec2 v : physics_points)
-        p.vertices.push_back({ v.x, -v.y });
-    p.vertex_count = uint32_t(p.vertices.size());
-    p.passive = passive;
-    return p;
-}
-
-level_object object(double x, double y, int32_t kind)
-{
-    level_object o;
-    o.x = x;
-    o.y = y;
-    o.kind = kind;
-    return o;
-}
 
 // The level as the game gets it: written, then read back by the reader.
 level through_file(const level& lev)
@@ -48,8 +30,9 @@ level with(std::vector<polygon> polygons, std::vector<level_object> objects = {}
 {
     level lev;
     lev.polygons = std::move(polygons);
-    lev.objects = objects.empty() ? std::vector<level_object>{ object(0, 0, object_start) }
-                                  : std::move(objects);
+    lev.objects = objects.empty()
+                      ? std::vector<level_object>{ make_object(object_start, { 0, 0 }) }
+                      : std::move(objects);
     return through_file(lev);
 }
 
@@ -126,7 +109,7 @@ level random_level(int polygons, uint32_t seed)
         poly.passive = p % 17 == 0;
         lev.polygons.push_back(poly);
     }
-    lev.objects = { object(1, 1, object_start) };
+    lev.objects = { make_object(object_start, { 1, 1 }) };
     return through_file(lev);
 }
 
@@ -134,8 +117,8 @@ level random_level(int polygons, uint32_t seed)
 
 TEST(CollisionWorld, EdgesCloseEachActivePolygon)
 {
-    level lev = with({ outline({ { 0, 0 }, { 2, 0 }, { 2, 3 }, { 0, 3 } }),
-                       outline({ { 10, 10 }, { 11, 10 }, { 11, 11 } }, 1) });
+    level lev = with({ ground_polygon({ { 0, 0 }, { 2, 0 }, { 2, 3 }, { 0, 3 } }),
+                       ground_polygon({ { 10, 10 }, { 11, 10 }, { 11, 11 } }, 1) });
     auto world = build(lev);
     ASSERT_EQ(world->edge_count, 4);
     const vec2 starts[] = { { 0, 0 }, { 2, 0 }, { 2, 3 }, { 0, 3 } };
@@ -154,7 +137,7 @@ TEST(CollisionWorld, EdgesCloseEachActivePolygon)
         EXPECT_LT(e - world->edges.get(), 4);
 
     // Only passive polygons: no edges, no grid, no contacts.
-    level passive_only = with({ outline({ { 0, 0 }, { 2, 0 }, { 2, 3 } }, 1) });
+    level passive_only = with({ ground_polygon({ { 0, 0 }, { 2, 0 }, { 2, 3 } }, 1) });
     auto empty = build(passive_only);
     EXPECT_EQ(empty->edge_count, 0);
     EXPECT_TRUE(empty->cells.empty());
@@ -163,7 +146,7 @@ TEST(CollisionWorld, EdgesCloseEachActivePolygon)
 
 TEST(CollisionWorld, ZeroLengthEdgeStaysOutOfTheGrid)
 {
-    level lev = with({ outline({ { 0, 0 }, { 2, 0 }, { 2, 0 }, { 0, 3 } }) });
+    level lev = with({ ground_polygon({ { 0, 0 }, { 2, 0 }, { 2, 0 }, { 0, 3 } }) });
     auto world = build(lev);
     ASSERT_EQ(world->edge_count, 4);
     EXPECT_EQ(world->edges[1].length, 0);
@@ -183,7 +166,8 @@ TEST(CollisionWorld, FullTableDropsEdgesButStillScansObjects)
         poly.vertex_count = max_polygon_vertices;
         polygons.push_back(poly);
     }
-    level lev = with(polygons, { object(5, 5, object_food), object(3, 9, object_start) });
+    level lev =
+        with(polygons, { make_object(object_food, { 5, 5 }), make_object(object_start, { 3, 9 }) });
     auto world = build(lev);
     EXPECT_EQ(world->edge_count, max_edges);
     EXPECT_EQ(world->edges[max_edges - 1].start,
@@ -205,7 +189,7 @@ TEST(CollisionWorld, GridSizeAndLimit)
     for (const size_case& c : cases)
     {
         SCOPED_TRACE(c.width);
-        level lev = with({ outline({ { 0, 0 }, { c.width, 0 }, { c.width, 10 }, { 0, 10 } }) });
+        level lev = with({ ground_polygon({ { 0, 0 }, { c.width, 0 }, { c.width, 10 }, { 0, 10 } }) });
         auto world = build(lev);
         EXPECT_EQ(!world->cells.empty(), c.built);
         EXPECT_EQ(find_contacts(*world, { 5, 0.1 }, 0.3).count, c.built ? 1 : 0);
@@ -224,7 +208,7 @@ TEST(CollisionWorld, GridSizeAndLimit)
         }
     }
     // Tall instead of wide.
-    level tall = with({ outline({ { 0, 0 }, { 1, 0 }, { 1, 190 } }) });
+    level tall = with({ ground_polygon({ { 0, 0 }, { 1, 0 }, { 1, 190 } }) });
     EXPECT_TRUE(build(tall)->cells.empty());
 }
 
@@ -233,7 +217,7 @@ TEST(CollisionWorld, EdgesEnterTheCellsAlongThemWithTheMargin)
     // Triangle (0,0) → (3,1) → (0,1): the grid starts at (−6, −6), 16 columns by 14 rows. With the
     // margin 0.45 the sloped edge e0 runs through columns 5..9 and the rows its line spans there;
     // e1 (horizontal, walked from its low end) rows 6..7; e2 (vertical) rows 5..7, columns 5..6.
-    level lev = with({ outline({ { 0, 0 }, { 3, 1 }, { 0, 1 } }) });
+    level lev = with({ ground_polygon({ { 0, 0 }, { 3, 1 }, { 0, 1 } }) });
     auto world = build(lev);
     ASSERT_EQ(world->columns, 16);
     ASSERT_EQ(world->rows, 14);
@@ -264,7 +248,7 @@ TEST(CollisionWorld, DiagonalEdgesWalkAlongX)
 {
     // (0, 0.5) → (2, 2.5) is a 45° edge off the grid's diagonal: walked along x (ties go to x) it
     // covers other cells than walked along y would. Grid coordinates: from (6, 6.5) to (8, 8.5).
-    level lev = with({ outline({ { 0, 0.5 }, { 2, 2.5 }, { 0, 0 } }) });
+    level lev = with({ ground_polygon({ { 0, 0.5 }, { 2, 2.5 }, { 0, 0 } }) });
     auto world = build(lev);
     const edge* diagonal = &world->edges[0];
     std::vector<std::pair<int, int>> cells;
@@ -285,7 +269,7 @@ TEST(CollisionWorld, DiagonalEdgesWalkAlongX)
 
 TEST(CollisionWorld, QueriesOutsideTheGrid)
 {
-    level lev = with({ outline({ { 0, 0 }, { 3, 1 }, { 0, 1 } }) });
+    level lev = with({ ground_polygon({ { 0, 0 }, { 3, 1 }, { 0, 1 } }) });
     auto world = build(lev);
     const int32_t last_column = world->columns - 1, last_row = world->rows - 1;
     const double far = 1e300;
@@ -357,7 +341,7 @@ TEST(CollisionWorld, ContactsMergeCloseAndStopAtFar)
     // Floor (0,0) → (2,0) → (4,0.1) → (4,4) → (0,4). The circle above the shallow bend meets both
     // floor edges within 0.1 of each other: one contact at their midpoint. In the corner at
     // (0,0) the floor and the wall give two contacts 0.28 apart.
-    level lev = with({ outline({ { 0, 0 }, { 2, 0 }, { 4, 0.1 }, { 4, 4 }, { 0, 4 } }) });
+    level lev = with({ ground_polygon({ { 0, 0 }, { 2, 0 }, { 4, 0.1 }, { 4, 4 }, { 0, 4 } }) });
     auto world = build(lev);
     const edge& floor1 = world->edges[0];
     const edge& floor2 = world->edges[1];
@@ -453,10 +437,7 @@ TEST(CollisionWorld, ExtremeCoordinatesStayDefined)
     {
         SCOPED_TRACE(c.what);
         level lev;
-        polygon poly;
-        poly.vertices = c.vertices;
-        poly.vertex_count = uint32_t(c.vertices.size());
-        lev.polygons.push_back(poly);
+        lev.polygons.push_back(stored_polygon(c.vertices));
         auto world = build(lev);
         EXPECT_EQ(!world->cells.empty(), c.built);
         for (vec2 v : c.vertices)
@@ -464,10 +445,7 @@ TEST(CollisionWorld, ExtremeCoordinatesStayDefined)
     }
     // A NaN in a later vertex leaves the box finite; the edges it spoils land in a cell or none.
     level lev;
-    polygon poly;
-    poly.vertices = { { 0, 0 }, { 4, 0 }, { nan_value, 2 }, { 0, 3 } };
-    poly.vertex_count = 4;
-    lev.polygons.push_back(poly);
+    lev.polygons.push_back(stored_polygon({ { 0, 0 }, { 4, 0 }, { nan_value, 2 }, { 0, 3 } }));
     auto world = build(lev);
     EXPECT_FALSE(world->cells.empty());
     EXPECT_EQ(find_contacts(*world, { 2, 0.1 }, 0.3).count, 1);
@@ -476,11 +454,13 @@ TEST(CollisionWorld, ExtremeCoordinatesStayDefined)
 TEST(CollisionWorld, ObjectScanAndOrder)
 {
     const std::vector<level_object> objects = {
-        object(1, 0, object_exit),   object(2, 0, object_food),   object(3, 4, object_start),
-        object(4, 0, object_killer), object(5, 0, object_food),   object(6, 7.5, object_start),
-        object(7, 0, 9),             object(8, 0, object_killer), object(9, 0, object_exit),
+        make_object(object_exit, { 1, 0 }),   make_object(object_food, { 2, 0 }),
+        make_object(object_start, { 3, 4 }),  make_object(object_killer, { 4, 0 }),
+        make_object(object_food, { 5, 0 }),   make_object(object_start, { 6, 7.5 }),
+        make_object(object_kind(9), { 7, 0 }), make_object(object_killer, { 8, 0 }),
+        make_object(object_exit, { 9, 0 }),
     };
-    level lev = with({ outline({ { 0, 0 }, { 2, 0 }, { 2, 3 } }) }, objects);
+    level lev = with({ ground_polygon({ { 0, 0 }, { 2, 0 }, { 2, 3 } }) }, objects);
     auto world = build(lev);
     EXPECT_EQ(world->food_total, 2);
     EXPECT_EQ(world->start_offset, (vec2{ 6 - 1.9, 7.5 - 3.0 }));   // the last start counts
@@ -495,8 +475,8 @@ TEST(CollisionWorld, ObjectScanAndOrder)
     }
 
     // Without a start object the offset is (0, 0), even in a world that had one before.
-    level no_start = with({ outline({ { 0, 0 }, { 2, 0 }, { 2, 3 } }) },
-                          { object(1, 1, object_exit) });
+    level no_start = with({ ground_polygon({ { 0, 0 }, { 2, 0 }, { 2, 3 } }) },
+                          { make_object(object_exit, { 1, 1 }) });
     build_edges(*world, no_start);
     EXPECT_EQ(world->start_offset, (vec2{ 0, 0 }));
     EXPECT_EQ(world->food_total, 0);

@@ -30,7 +30,7 @@ TEST(HeadlessRun, ReplaysARecordedRideToTheSameFinish)
         EXPECT_EQ(r.finish_time, ride.finish_time);
         EXPECT_EQ(r.steps, ride.steps);
         EXPECT_EQ(observed, ride.steps);
-        EXPECT_EQ(hash_bike(*world.bikes[0]), ride.final_hash);
+        EXPECT_EQ(state_hash(*world.bikes[0]), ride.final_hash);
     }
 }
 
@@ -65,7 +65,7 @@ TEST(HeadlessRun, MatchesTheClockDrivenGame)
         advance(world, 5.0 + frame / 60.0);
     EXPECT_EQ(finished, ride.finish_time);
     EXPECT_EQ(step_counter, ride.steps);
-    EXPECT_EQ(hash_bike(bike), ride.final_hash);
+    EXPECT_EQ(state_hash(bike), ride.final_hash);
 
     // Frames far apart (a slow machine, a stalled window): every advance reaches its cap and the
     // clock slips, yet the steps and their controls are the same, and so is the run.
@@ -78,7 +78,7 @@ TEST(HeadlessRun, MatchesTheClockDrivenGame)
         advance(world, 5.0 + frame * 2.0);
     EXPECT_EQ(finished, ride.finish_time);
     EXPECT_EQ(step_counter, ride.steps);
-    EXPECT_EQ(hash_bike(bike), ride.final_hash);
+    EXPECT_EQ(state_hash(bike), ride.final_hash);
     EXPECT_GT(world.start_clock, 5.0 + 100) << "the clock slipped on every frame";
 }
 
@@ -89,7 +89,7 @@ TEST(HeadlessRun, FixedRideHasTheKnownFinalState)
     const recorded_run ride = record_ride();
     EXPECT_EQ(ride.finish_time, 3123);
     EXPECT_EQ(ride.steps, 82687);
-    EXPECT_EQ(ride.final_hash, 5287745244306395377ull);
+    EXPECT_EQ(ride.final_hash, 4276314668209710577ull);
 }
 
 TEST(HeadlessRun, AppliesEachFrameAtItsStepOnly)

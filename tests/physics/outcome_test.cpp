@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -230,6 +233,109 @@ TEST(Outcome, ApplyTouchRefusesAnIndexOutsideTheList)
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "internal error\n");
     }
     EXPECT_EQ(apply_touch(w.world, 0, *w.bike), touch_died);
+}
+
+// The touch scan's shortcut (three points in one walk, objects beyond the points' bounding box
+// skipped) against the plain test of every object for every point, written out here, on random
+// layouts: objects scattered round a bike-sized cluster of points, many of them a few ulps either
+// side of the skip's edges, far from the origin too (where the differences round), with inactive
+// objects, and now and then a NaN or an infinity.
+TEST(Outcome, OneWalkOverTheObjectsFindsWhatThePlainTestFinds)
+{
+    uint64_t state = 0x9e3779b97f4a7c15ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return double(state >> 11) * 0x1p-53;               // [0, 1)
+    };
+    auto plain = [](const level& lev, vec2 p, double radius) {
+        const double reach = radius + object_reach;
+        for (size_t i = 0; i < lev.objects.size(); ++i)
+        {
+            const level_object& o = lev.objects[i];
+            const double dx = p.x - o.x, dy = p.y - o.y;
+            if (o.active && dx * dx + dy * dy < reach * reach)
+                return int(i);
+        }
+        return -1;
+    };
+    const double nan_value = std::nan(""), inf = HUGE_VAL;
+    const double origins[] = { 0, 3.25, -187.5, 1e6 + 0.1, -4.5e9, 1e15 };
+    int touched = 0, untouched = 0;
+    level lev;
+    physics_world world;
+    world.lev = &lev;
+    for (int layout = 0; layout < 20000; ++layout)
+    {
+        SCOPED_TRACE(layout);
+        const vec2 origin = { origins[layout % 6], origins[(layout / 6) % 6] };
+        vec2 points[3];
+        double radii[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            points[k] = origin + vec2{ next() * 3 - 1.5, next() * 3 - 1.5 };
+            radii[k] = next() < 0.1 ? 0 : next() * 0.6;
+        }
+        if (layout % 97 == 0)
+            points[layout % 3].x = nan_value;
+        if (layout % 89 == 0)
+            points[layout % 3].y = -inf;
+        // The skip's edges: the box's sides pushed out by the largest reach.
+        double low_x = points[0].x, high_x = low_x, low_y = points[0].y, high_y = low_y;
+        double reach_max = 0;
+        for (int k = 0; k < 3; ++k)
+        {
+            low_x = std::min(low_x, points[k].x);
+            high_x = std::max(high_x, points[k].x);
+            low_y = std::min(low_y, points[k].y);
+            high_y = std::max(high_y, points[k].y);
+            reach_max = std::max(reach_max, radii[k] + object_reach);
+        }
+        lev.objects.clear();
+        const int count = 1 + int(next() * 30);
+        for (int i = 0; i < count; ++i)
+        {
+            level_object o;
+            const int k = int(next() * 3);
+            if (next() < 0.5)
+            {
+                // On an edge, give or take a few ulps, level with one of the points.
+                const int ulps = int(next() * 7) - 3;
+                const double edges[4] = { high_x + reach_max, low_x - reach_max,
+                                          high_y + reach_max, low_y - reach_max };
+                const int side = int(next() * 4);
+                double at = edges[side];
+                for (int u = 0; u < std::abs(ulps); ++u)
+                    at = std::nextafter(at, ulps > 0 ? inf : -inf);
+                o.x = side < 2 ? at : points[k].x;
+                o.y = side < 2 ? points[k].y : at;
+            }
+            else
+            {
+                o.x = points[k].x + next() * 4 - 2;
+                o.y = points[k].y + next() * 4 - 2;
+            }
+            if (layout % 101 == 0 && i == 0)
+                o.y = nan_value;
+            o.kind = object_food;
+            o.active = next() < 0.85;
+            lev.objects.push_back(o);
+        }
+
+        int found[3];
+        first_touched_objects(world, points, radii, found);
+        for (int k = 0; k < 3; ++k)
+        {
+            const int expected = plain(lev, points[k], radii[k]);
+            ASSERT_EQ(found[k], expected) << "point " << k;
+            ASSERT_EQ(first_touched_object(world, points[k], radii[k]), expected) << "point " << k;
+            (expected == -1 ? untouched : touched) += 1;
+        }
+    }
+    // Both answers occur often, or the comparison proves little.
+    EXPECT_GT(touched, 10000);
+    EXPECT_GT(untouched, 10000);
 }
 
 TEST(EventQueue, KeepsTheFirstTwoHundredInOrder)

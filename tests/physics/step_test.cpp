@@ -3,6 +3,7 @@
 
 #include "physics/outcome.h"
 #include "tests/physics/bike_levels.h"
+#include "tests/support/allocation_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -375,4 +376,39 @@ TEST(Step, NotDownVerdictAgreesWithTheExactDirection)
     EXPECT_FALSE(certainly_not_down({ 0, -1e-300 }, frame_axis(0), 0));
     EXPECT_FALSE(certainly_not_down({ NAN, -1 }, frame_axis(0), 0));
     EXPECT_FALSE(certainly_not_down({ 0, -1 }, frame_axis(NAN), NAN));
+}
+
+// A step runs a thousand times a simulated second for as long as the game is played: it may not
+// touch the heap. Counted around the stepping only: a ride to the exit with food on the way, then
+// one that takes a gravity food at once and turns and kicks both ways while it lasts.
+TEST(Step, RidingMakesNoHeapAllocation)
+{
+    if (!counting_allocations)
+        GTEST_SKIP() << "allocations are not counted under AddressSanitizer, which owns operator new";
+    const std::vector<control_frame> ride = record_ride().frames;
+    level hills = hill_level();
+    physics_world world;
+    long before = allocation_count();
+    prepare_headless(world, hills);
+    ASSERT_GT(allocation_count(), before) << "building a world allocates: the counter must see it";
+
+    before = allocation_count();
+    headless_result run = run_headless(world, ride.data(), ride.size(), 200000);
+    EXPECT_EQ(allocation_count(), before);
+    EXPECT_EQ(run.outcome, run_outcome::finished);
+    EXPECT_EQ(world.bikes[0]->food_eaten, 2);
+
+    level lev = flat_level();
+    lev.objects.push_back(make_object(object_food, { 0, 0.3 }, 3));    // under wheel1: left
+    physics_world sideways;
+    prepare_headless(sideways, lev);
+    std::vector<control_frame> controls;
+    for (int32_t at = 0; at < 5000; at += 100)
+        controls.push_back({ at, { 1, uint8_t(at % 300 == 0), uint8_t(at % 500 == 0),
+                                   uint8_t(at % 700 == 0), uint8_t(at % 400 == 0) } });
+    before = allocation_count();
+    run = run_headless(sideways, controls.data(), controls.size(), 5000);
+    EXPECT_EQ(allocation_count(), before);
+    EXPECT_EQ(sideways.bikes[0]->gravity, 2);
+    EXPECT_GT(run.steps, 100);
 }

@@ -2,14 +2,35 @@
 #include "tests/support/test_levels.h"
 
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
-polygon ground_polygon(const std::vector<vec2>& points)
+level named_level(int32_t id, const char* name)
+{
+    level lev;
+    lev.level_id = id;
+    std::snprintf(lev.level_name, sizeof lev.level_name, "%s", name);
+    std::snprintf(lev.set_name, sizeof lev.set_name, "default");
+    std::snprintf(lev.ground_name, sizeof lev.ground_name, "ground");
+    std::snprintf(lev.sky_name, sizeof lev.sky_name, "sky");
+    return lev;
+}
+
+polygon stored_polygon(std::vector<vec2> points, int32_t passive)
 {
     polygon p;
-    for (vec2 v : points)
-        p.vertices.push_back({ v.x, -v.y });
+    p.vertices = std::move(points);
     p.vertex_count = uint32_t(p.vertices.size());
+    p.passive = passive;
     return p;
+}
+
+polygon ground_polygon(const std::vector<vec2>& points, int32_t passive)
+{
+    std::vector<vec2> stored;
+    for (vec2 v : points)
+        stored.push_back({ v.x, -v.y });
+    return stored_polygon(std::move(stored), passive);
 }
 
 std::vector<polygon> crossing_zigzags()

@@ -9,18 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::vector<char> file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
 
 TEST(LongRuns, StayAliveWithGravityFoodTurnsAndAlovolts)
 {
@@ -63,6 +53,4 @@ TEST(LongRuns, StayAliveWithGravityFoodTurnsAndAlovolts)
         EXPECT_EQ(run.steps, r.last_step);
         EXPECT_GE(gravity_changes, 2) << "gravity turned sideways and back";
     }
-}
-
 }

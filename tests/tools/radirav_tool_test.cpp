@@ -133,10 +133,7 @@ level tiny_level(double exit_x = -1.5)
     level lev;
     lev.level_id = 42;
     std::strcpy(lev.level_name, "Tiny");
-    polygon floor;
-    floor.vertices = { { -20, 0.5 }, { 20, 0.5 }, { 20, 5 }, { -20, 5 } };   // file y points down
-    floor.vertex_count = 4;
-    lev.polygons.push_back(floor);
+    lev.polygons.push_back(stored_polygon({ { -20, 0.5 }, { 20, 0.5 }, { 20, 5 }, { -20, 5 } }));
     lev.objects.push_back({ 0, 0, object_start, 0, 0, 0 });
     lev.objects.push_back({ exit_x, 0, object_exit, 0, 0, 0 });
     return lev;
@@ -158,15 +155,6 @@ replay record_run(level lev, const std::vector<control_frame>& controls, int32_t
 }
 
 const std::vector<control_frame> full_throttle = { { 0, { 1, 0, 0, 0, 0 } } };
-
-// A solid polygon from points as stored (y down).
-polygon outline_of(std::vector<vec2> points)
-{
-    polygon p;
-    p.vertices = std::move(points);
-    p.vertex_count = uint32_t(p.vertices.size());
-    return p;
-}
 
 struct RadiravToolFiles : ::testing::Test
 {
@@ -227,11 +215,7 @@ TEST(RadiravTool, UsageHelpAndExitCodes)
 TEST_F(RadiravToolFiles, LevelInfoShowsWhatTheReaderHolds)
 {
     level lev = tiny_level();
-    polygon passive;
-    passive.vertices = { { 1, -1 }, { 2, -1 }, { 1.5, -2 } };
-    passive.vertex_count = 3;
-    passive.passive = 1;
-    lev.polygons.push_back(passive);
+    lev.polygons.push_back(stored_polygon({ { 1, -1 }, { 2, -1 }, { 1.5, -2 } }, 1));
     lev.objects.push_back({ 7.25, 2.5, object_food, 3, 11, 0 });
     ASSERT_TRUE(write_level(lev, dir.file("info.lev").c_str()));
 
@@ -738,11 +722,11 @@ TEST_F(RadiravToolFiles, RunsAreBoundedByMaxSteps)
 TEST_F(RadiravToolFiles, LevelsBeyondTheGamesLimits)
 {
     level wide = tiny_level();
-    wide.polygons.push_back(outline_of({ { -1e15, 10 }, { 1e15, 10 }, { 1e15, 20 }, { -1e15, 20 } }));
+    wide.polygons.push_back(stored_polygon({ { -1e15, 10 }, { 1e15, 10 }, { 1e15, 20 }, { -1e15, 20 } }));
     level far = tiny_level();
     const double huge = 1e308;
     // Each vertex's x + y is small, so the checksum holds.
-    far.polygons.push_back(outline_of({ { -huge, huge }, { huge, -huge }, { 0, 1 } }));
+    far.polygons.push_back(stored_polygon({ { -huge, huge }, { huge, -huge }, { 0, 1 } }));
     level crossing = tiny_level();
     for (const polygon& p : crossing_zigzags())
         crossing.polygons.push_back(p);
