@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -325,4 +326,17 @@ inline void start_played_run(test_game& g, int index)
     g.ctx->step_counter = 0;
     g.ctx->new_best = false;
     g.ctx->switch_screen("zirn");
+}
+
+// Keys that arrive while a frame's steps run: the world's handler is wrapped so that `deliver`
+// runs inside it before the 100th step, as the poll inside the handler would deliver them.
+// `calls` counts the steps begun.
+inline void deliver_before_hundredth_step(screen_zirn& z, int& calls, std::function<void()> deliver)
+{
+    auto handler = z.world.on_outcome;
+    z.world.on_outcome = [handler, &calls, deliver](int32_t event, int32_t value) {
+        handler(event, value);
+        if (event == outcome_before_step && ++calls == 100)
+            deliver();
+    };
 }

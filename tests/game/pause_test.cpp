@@ -23,17 +23,6 @@ void wall_clock_passes(double seconds)
     glfwSetTime(glfwGetTime() + seconds);
 }
 
-// Runs `deliver` inside the step handler before the 100th step, where the poll would deliver a key.
-void deliver_before_hundredth_step(screen_zirn& z, int& calls, std::function<void()> deliver)
-{
-    auto handler = z.world.on_outcome;
-    z.world.on_outcome = [handler, &calls, deliver](int32_t event, int32_t value) {
-        handler(event, value);
-        if (event == outcome_before_step && ++calls == 100)
-            deliver();
-    };
-}
-
 }
 
 // Without the start clock moved on, the first frame after a pause would run the catch-up budget

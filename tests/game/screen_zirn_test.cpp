@@ -24,19 +24,6 @@ using ovk::key_right;
 using ovk::key_s;
 using ovk::key_space;
 
-// Keys that arrive while a frame's steps run: the world's handler is wrapped so that `deliver`
-// runs inside it before the 100th step, as the poll inside the handler would deliver them.
-// `calls` counts the steps begun.
-void deliver_before_hundredth_step(screen_zirn& z, int& calls, std::function<void()> deliver)
-{
-    auto handler = z.world.on_outcome;
-    z.world.on_outcome = [handler, &calls, deliver](int32_t event, int32_t value) {
-        handler(event, value);
-        if (event == outcome_before_step && ++calls == 100)
-            deliver();
-    };
-}
-
 }
 
 TEST(ScreenZirn, StartsABuiltInLevel)
