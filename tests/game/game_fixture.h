@@ -168,10 +168,14 @@ inline level exit_and_killer_level(int index)
     return lev;
 }
 
-// Writes dir/lev/intNN.lev for level `index`.
+// Writes dir/lev/intNN.lev for level `index`. A game directory filled with the shipped data has
+// lev/ linked to the checkout's data/lev, which a fixture level must never overwrite.
 inline void write_fixture_level(const std::string& dir, int index, const level& lev)
 {
     const std::string folder = dir + "/lev";
+    struct stat link;
+    ASSERT_FALSE(lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        << folder << " links to the shipped levels: write fixture levels into a fixture directory";
     mkdir(folder.c_str(), 0755);
     char name[64];
     builtin_level_file(name, index);
