@@ -3,7 +3,6 @@
 
 #include "game/save_file.h"
 #include "level/builtin_level_table.h"
-#include "physics/bike_controls.h"
 #include "physics/headless_run.h"
 
 #include <cerrno>
@@ -90,10 +89,6 @@ void step_ghost(ghost& g)
 {
     if (ghost_ended(g))
         return;
-    bike_state& bike = *g.bike;
-    if (g.next_frame < g.frames.size() && g.frames[g.next_frame].step == g.steps)
-        apply_controls(bike, g.frames[g.next_frame++].controls);
-    step_bike(g.world, bike);
-    g.world.time = g.world.time + g.world.step;
+    play_step(g.world, *g.bike, g.frames.data(), g.frames.size(), g.next_frame, g.steps);
     ++g.steps;
 }

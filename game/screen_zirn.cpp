@@ -85,8 +85,7 @@ void screen_zirn::enter()
     // steps against the old clock: start once the frame's steps are done.
     if (stepping)
     {
-        run_active = false;
-        world.stop_advance = true;
+        end_run();
         start_pending = true;
         return;
     }
@@ -193,8 +192,7 @@ void screen_zirn::on_key(int key, bool pressed)
     {
         if (!play->replay_mode)
             play->last_result = result_failed;
-        run_active = false;
-        world.stop_advance = true;
+        end_run();
         start_pending = false;
         restart_pending = false;
         context->switch_screen("menu");
@@ -243,6 +241,12 @@ void screen_zirn::resume()
     set_start_clock(world, world.start_clock + (context->now() - pause_started));
 }
 
+void screen_zirn::end_run()
+{
+    run_active = false;
+    world.stop_advance = true;
+}
+
 void screen_zirn::restart()
 {
     if (!run_ready)
@@ -251,8 +255,7 @@ void screen_zirn::restart()
     // from the old start clock, and the new run must not be stepped against it.
     if (stepping)
     {
-        run_active = false;
-        world.stop_advance = true;
+        end_run();
         restart_pending = true;
         return;
     }
@@ -321,8 +324,7 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
         // recorded, say): the world asks for no more controls, so playback would never end.
         if (event == outcome_finished || event == outcome_died)
         {
-            run_active = false;
-            world.stop_advance = true;
+            end_run();
             context->switch_screen("menu");
         }
         return;
@@ -330,8 +332,7 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
 
     if (event == outcome_died)
     {
-        run_active = false;
-        world.stop_advance = true;
+        end_run();
         context->switch_screen("menu");
         play->last_result = result_failed;
     }
@@ -339,8 +340,7 @@ void screen_zirn::on_simulation_event(int32_t event, int32_t)
     {
         // A death reported in the same step comes after this and finds the run over: the finish
         // stands.
-        run_active = false;
-        world.stop_advance = true;
+        end_run();
         int32_t t = bike->finish_time;
         int32_t index = play->level_index;
         if (index >= 0 && index < builtin_level_count)

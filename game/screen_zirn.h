@@ -96,6 +96,9 @@ public:
     double pause_started = 0;           // now() when the pause began, seconds
 
 private:
+    // The run is over: the handler serves it no more, and the advance in progress stops after the
+    // step it is in.
+    void end_run();
     void start_level();
     void restart_now();
 

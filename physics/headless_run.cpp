@@ -11,6 +11,15 @@ void prepare_headless(physics_world& world, level& lev)
         add_bike(world);
 }
 
+void play_step(physics_world& world, bike_state& bike, const control_frame* frames, size_t frame_count,
+               size_t& next_frame, int32_t step)
+{
+    if (next_frame < frame_count && frames[next_frame].step == step)
+        apply_controls(bike, frames[next_frame++].controls);
+    step_bike(world, bike);
+    world.time = world.time + world.step;
+}
+
 headless_result run_headless(physics_world& world, const control_frame* frames, size_t frame_count,
                              int32_t max_steps, const step_observer& observe)
 {
@@ -27,12 +36,7 @@ headless_result run_headless(physics_world& world, const control_frame* frames, 
     int32_t step = 0;
     while (step < max_steps && !bike.dead && bike.finish_time == 0)
     {
-        if (next_frame < frame_count && frames[next_frame].step == step)
-        {
-            apply_controls(bike, frames[next_frame++].controls);
-        }
-        step_bike(world, bike);
-        world.time = world.time + world.step;
+        play_step(world, bike, frames, frame_count, next_frame, step);
         if (observe)
             observe(step, bike);
         ++step;

@@ -31,6 +31,13 @@ using step_observer = std::function<void(int32_t step, const bike_state& bike)>;
 // one bike if it has none.
 void prepare_headless(physics_world& world, level& lev);
 
+// One step of `bike` as playback runs it: when the next unapplied frame (`next_frame`) is for
+// step number `step`, its controls are copied to the bike first and `next_frame` moves on; then the
+// bike steps and the world's time moves on by one step. The loop of run_headless and of anything
+// else that replays frames step by step beside it.
+void play_step(physics_world& world, bike_state& bike, const control_frame* frames, size_t frame_count,
+               size_t& next_frame, int32_t step);
+
 // Resets `world` and steps its first bike until the run ends or `max_steps` steps have run.
 // Before step k, when k equals the step of the next unapplied frame, that frame's controls are
 // copied to the bike (at most one frame per step, as playback does; frames must be in increasing
